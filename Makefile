@@ -1,0 +1,50 @@
+# The two commands of the README: `make run` starts the agent, `make test` passes the tests.
+# Both install the dependencies first (scripts/install-deps, idempotent).
+
+BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test unit-test asan-test run install format clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Every test of the normal build, then the unit tests again under ASan and UBSan.
+test: deps build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) asan-test
+
+unit-test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L unit
+
+asan-test:
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DVANTREE_SANITIZE=ON -DVANTREE_BUILD_BENCH=OFF \
+		-DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -L unit
+
+run: deps build
+	./$(BUILD_DIR)/vantree --log-stderr
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+format: configure
+	cmake --build $(BUILD_DIR) --target format
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

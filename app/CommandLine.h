@@ -1,0 +1,31 @@
+// The command line: common options, then a subcommand or the agent itself.
+#pragma once
+
+#include <QStringList>
+
+// What every subcommand gets: the process arguments (for the Qt application object) and
+// the arguments left after the common options and the subcommand name.
+struct CommandContext
+{
+    int& argc;
+    char** argv;
+    QStringList arguments;
+    bool headless = false;
+};
+
+// Parses the common options, applies them (settings, logging) and runs the subcommand.
+// Answers the process exit code.
+int runCommandLine(int argc, char** argv);
+
+// The usage text printed by --help.
+QString usageText();
+
+// The subcommands, each in the file of its subject.
+int runAgent(CommandContext& context);           // app/AgentRunner.cpp
+int runStatusCommand(CommandContext& context);   // app/StatusCommand.cpp
+int runPasswordCommand(CommandContext& context); // app/PasswordCommand.cpp
+int runLinkCommand(CommandContext& context);     // app/LinkCommands.cpp
+int runOpenCommand(CommandContext& context);     // app/LinkCommands.cpp
+// URLs and paths as the desktop passes them: handed to the running instance, else handled
+// by this process.
+int runHandOver(CommandContext& context); // app/LinkCommands.cpp

@@ -1,0 +1,3 @@
+#include "service/vt_Searcher.h"
+
+void vt_Searcher::main() {}
