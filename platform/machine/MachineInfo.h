@@ -1,4 +1,7 @@
 // The machine's identity as the operating system reports it.
+//
+// VANTREE_MACHINE_ID_FILE and VANTREE_MACHINE_INFO_FILE, when set, name the files read in place
+// of the system's machine id and machine-info files (tests and diagnostics).
 #pragma once
 
 #include <QString>

@@ -9,4 +9,8 @@ namespace secure_random {
 // to the error the source reported.
 bool fill(void* buffer, std::size_t length, int* errorNumber);
 
+// Makes every later fill fail with errorNumber, as a broken source would; 0 restores the real
+// source. For tests of the callers' failure paths.
+void simulateFailure(int errorNumber);
+
 } // namespace secure_random
