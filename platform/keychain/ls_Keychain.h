@@ -11,7 +11,12 @@ public:
     // The outcome of a read: the stored text, no such item, or a failure of the store.
     struct ReadResult
     {
-        enum class Status { Found, NotFound, Failed };
+        enum class Status
+        {
+            Found,
+            NotFound,
+            Failed
+        };
         Status status = Status::NotFound;
         QString value;
 

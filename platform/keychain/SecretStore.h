@@ -1,0 +1,33 @@
+// The back ends of the password store: the Secret Service and the 0600 JSON file. Each
+// answers for one account's secret and explains a failure in plain text; the caller
+// (ls_Keychain) serialises the calls and writes the log lines.
+#pragma once
+
+#include "platform/keychain/ls_Keychain.h"
+
+#include <QString>
+#include <memory>
+
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+
+    // "secret-service" or "file".
+    virtual QString name() const = 0;
+    // The line logged when the store is chosen.
+    virtual QString description() const = 0;
+    // The secret of the account; on Failed, error holds the reason.
+    virtual ls_Keychain::ReadResult read(const QString& account, QString& error) = 0;
+    // Stores the secret of the account, replacing an older one; false with error on failure.
+    virtual bool write(const QString& account, const QString& secret, QString& error) = 0;
+};
+
+// The items of service "VantreeOSX" in the Secret Service of the session bus.
+std::unique_ptr<SecretStore> makeSecretServiceStore();
+// True when the session bus named by DBUS_SESSION_BUS_ADDRESS answers for
+// org.freedesktop.secrets within a few seconds.
+bool secretServiceAnswers();
+
+// $XDG_CONFIG_HOME/vantree/secrets.json, a JSON object from account to secret.
+std::unique_ptr<SecretStore> makeFileSecretStore();
