@@ -1,3 +1,100 @@
+// The request service: the poll and stale-session timers, activity tracking and the
+// exchange of each storage root with the request server.
+#include "platform/notifications/NotificationCenter.h"
+#include "service/Exchange.h"
+#include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
+#include "utils/Clock.h"
+#include "utils/vt_FileUtils.h"
 
-void vt_Searcher::initializeThings() {}
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+
+namespace {
+
+const int kPollIntervalMs = 1000;
+const int kStaleSessionIntervalMs = 60 * 1000;
+// A session found after this long without any announces that the user came online.
+const double kCameOnlineAfterSeconds = 20.0;
+// The service counts as active this long after a session was last found.
+const double kActiveForSeconds = 60.0;
+
+std::atomic<bool> gDoneThis{false};
+// Wall-clock seconds of the last moment a session was found in any storage root; 0 until
+// then. Written from the main thread and from run-queue threads.
+std::atomic<double> gLastSessionActive{0.0};
+
+// Its address stands for the vt_Searcher class as the object of notifications.
+const char kSearcherClassTag = 0;
+
+void startRepeatingTimer(const char* name, int intervalMs, void (*tick)())
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout, tick);
+    timer->start();
+}
+
+} // namespace
+
+const void* searcherClassObject()
+{
+    return &kSearcherClassTag;
+}
+
+void vt_Searcher::initializeThings()
+{
+    if (gDoneThis.exchange(true))
+        return;
+    startRepeatingTimer("vantree.service.staleSessionTimer", kStaleSessionIntervalMs,
+                        checkForUserHungUp);
+    startRepeatingTimer("vantree.service.pollTimer", kPollIntervalMs,
+                        postResultAndGetMoreRequestsTimer);
+    refreshMatchedFilesCache(false);
+}
+
+void vt_Searcher::postResultAndGetMoreRequestsTimer()
+{
+    // Exchanges already in flight are neither awaited nor counted.
+    for (const QString& storageRoot : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+        postResultAndGetMoreRequests(std::nullopt, storageRoot, std::nullopt);
+}
+
+void vt_Searcher::postResultAndGetMoreRequests(const std::optional<QJsonObject>& result,
+                                               const QString& inStorage,
+                                               const std::optional<QByteArray>& rawData)
+{
+    if (isNeverPosted(result))
+        return;
+    // Without a live session the root is not polled, and a late result is dropped.
+    const std::optional<SessionTable> sessions = isUserActivelyUsingUs(inStorage);
+    if (!sessions)
+        return;
+    sendExchange(exchangePostFor(result, sessions->keys(), rawData));
+}
+
+std::optional<vt_Searcher::SessionTable>
+vt_Searcher::isUserActivelyUsingUs(const QString& storageRoot)
+{
+    std::optional<SessionTable> sessions = get_sessions(storageRoot, false);
+    if (!sessions)
+        return std::nullopt;
+    const double now = Clock::now();
+    // One atomic swap, so two threads finding sessions at once announce it only once.
+    const double previous = gLastSessionActive.exchange(now);
+    if (now - previous > kCameOnlineAfterSeconds)
+        NotificationCenter::post(QLatin1String(kUserCameOnlineNotification), searcherClassObject());
+    return sessions;
+}
+
+bool vt_Searcher::sActive()
+{
+    return Clock::now() - gLastSessionActive.load() <= kActiveForSeconds;
+}
+
+QString vt_Searcher::statusString()
+{
+    return sActive() ? QStringLiteral("active") : QStringLiteral("idle");
+}
