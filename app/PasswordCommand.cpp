@@ -1,9 +1,100 @@
+// `vantree password set --stdin` and `vantree password clear`: the access password from the
+// command line, as the preferences window would save it.
 #include "app/CommandLine.h"
+#include "platform/keychain/ls_Keychain.h"
+#include "storage/vt_ComputerRegistration.h"
+#include "utils/vt_FileUtils.h"
 
+#include <QCoreApplication>
+#include <QStringDecoder>
 #include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
-int runPasswordCommand(CommandContext&)
+namespace {
+
+void printError(const QString& text)
 {
-    std::fputs("vantree: this command is not available yet\n", stderr);
-    return 2;
+    std::fputs(text.toUtf8().constData(), stderr);
+}
+
+// Turns the terminal's echo off while it lives, so a typed password is not shown.
+class EchoOff
+{
+public:
+    EchoOff()
+    {
+        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            m_active = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    ~EchoOff()
+    {
+        if (m_active) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+            std::fputs("\n", stderr);
+        }
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    termios m_saved{};
+    bool m_active = false;
+};
+
+// One line of standard input without its line end (an empty line at end of input), or
+// nothing when it is not UTF-8.
+std::optional<QString> readPasswordLine()
+{
+    if (::isatty(STDIN_FILENO))
+        std::fputs("Password: ", stderr);
+    EchoOff echoOff;
+    QByteArray line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line.append(char(c));
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(line);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+int runPasswordCommand(CommandContext& context)
+{
+    QCoreApplication application(context.argc, context.argv);
+    const QStringList& arguments = context.arguments;
+    const bool set = arguments == QStringList{QStringLiteral("set"), QStringLiteral("--stdin")};
+    const bool clear = arguments == QStringList{QStringLiteral("clear")};
+    if (!set && !clear) {
+        printError(QStringLiteral("usage: vantree password set --stdin\n"
+                                  "       vantree password clear\n"));
+        return 2;
+    }
+
+    QString password;
+    if (set) {
+        const std::optional<QString> line = readPasswordLine();
+        if (!line) {
+            printError(QStringLiteral("vantree: the password is not valid UTF-8\n"));
+            return 1;
+        }
+        password = *line;
+    }
+    if (!ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword())) {
+        printError(QStringLiteral("vantree: the password could not be stored in the %1 "
+                                  "password store (run with --log-stderr for the reason)\n")
+                       .arg(ls_Keychain::storeName()));
+        return 1;
+    }
+    // The computer info files tell the web application whether a password is set.
+    vt_ComputerRegistration::updateComputerInfo();
+    std::puts(password.isEmpty() ? "password cleared" : "password set");
+    return 0;
 }
