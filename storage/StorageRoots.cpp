@@ -1,0 +1,306 @@
+// Storage roots: the Dropbox folders of this user, found from the Dropbox client's own
+// files, the storage root inside each of them and inside ~/GDrive. Nothing is kept in
+// memory: every call reads the client's files and the disk again, and only the result of
+// the costly folder search is remembered, in the user default lastBestPath.
+#include "platform/settings/UserDefaults.h"
+#include "platform/workspace/Workspace.h"
+#include "utils/Clock.h"
+#include "utils/PathRules.h"
+#include "utils/vt_FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kLastBestPathKey = QStringLiteral("lastBestPath");
+const QString kStorageRootInDropbox = QStringLiteral("Apps/vantree");
+const QString kStorageRootName = QStringLiteral("vantree");
+
+// A storage root found with a marker younger than this is taken at once and cached.
+constexpr double kFreshMarkerSeconds = 3000;
+// Folders down to this depth below the searched folder are examined.
+constexpr int kMaxSearchDepth = 5;
+// The client's files are a few hundred bytes; anything far larger is not theirs.
+constexpr qint64 kMaxHostFileSize = 64 * 1024;
+
+QString inHome(const QString& relative)
+{
+    return paths::appendingPathComponent(paths::homeFolder(), relative);
+}
+
+bool isDirectory(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The "date" of the marker file inside a candidate folder; 0 when the marker is missing,
+// unreadable or has no date.
+double markerDate(const QString& candidate)
+{
+    const QString marker = vt_FileUtils::getMarkerFilePath(candidate);
+    if (!paths::existsAtPath(marker))
+        return 0;
+    return vt_FileUtils::dateFromJSON(
+        vt_FileUtils::readJsonFileMutableDictionary(marker).value(QStringLiteral("date")));
+}
+
+// The depth-first walk below the searched folder. Entries of each folder are taken in
+// name order so that ties between candidates are decided the same way on every run.
+class VantreeFolderSearch
+{
+public:
+    // The folder with a fresh marker, when one was met; the walk then stopped.
+    std::optional<QString> fresh;
+    std::optional<QString> best;
+    double bestDate = 0;
+    std::optional<QString> lastSeen;
+
+    void walk(const QByteArray& folder, int depthOfEntries)
+    {
+        if (fresh || depthOfEntries > kMaxSearchDepth)
+            return;
+        for (const QByteArray& name : subfolderNames(folder)) {
+            const QByteArray path = folder + '/' + name;
+            if (QFile::decodeName(name).toLower() == kStorageRootName) {
+                examine(QFile::decodeName(path));
+                if (fresh)
+                    return;
+            }
+            walk(path, depthOfEntries + 1);
+            if (fresh)
+                return;
+        }
+    }
+
+private:
+    void examine(const QString& candidate)
+    {
+        lastSeen = candidate;
+        const double date = markerDate(candidate);
+        if (date <= bestDate)
+            return;
+        if (Clock::now() - date < kFreshMarkerSeconds) {
+            fresh = candidate;
+            return;
+        }
+        best = candidate;
+        bestDate = date;
+    }
+
+    // The names of the real folders in the folder (symbolic links are not followed).
+    static QList<QByteArray> subfolderNames(const QByteArray& folder)
+    {
+        QList<QByteArray> names;
+        DIR* listing = ::opendir(folder.constData());
+        if (!listing)
+            return names;
+        while (const dirent* entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            bool folderEntry = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info;
+                const QByteArray path = folder + '/' + name;
+                folderEntry = ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            }
+            if (folderEntry)
+                names.append(name);
+        }
+        ::closedir(listing);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The lines of the text, split at any line break (CR LF counting as one).
+QStringList linesOf(const QString& text)
+{
+    static const QRegularExpression lineBreak(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    return text.split(lineBreak);
+}
+
+} // namespace
+
+std::optional<QJsonObject> vt_FileUtils::getDropboxInfoJSONDict()
+{
+    const QString accountFile = inHome(QStringLiteral(".dropbox/info.json"));
+    if (!paths::existsAtPath(accountFile))
+        return std::nullopt;
+    return readJsonFileMutableDictionary(accountFile);
+}
+
+std::optional<QString> vt_FileUtils::getHostFileContents()
+{
+    QFile hostFile(inHome(QStringLiteral(".dropbox/host.db")));
+    if (!hostFile.exists() || hostFile.size() > kMaxHostFileSize ||
+        !hostFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = hostFile.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> vt_FileUtils::dropboxPathOLD()
+{
+    const std::optional<QString> contents = getHostFileContents();
+    if (!contents)
+        return std::nullopt;
+    const QStringList lines = linesOf(*contents);
+    if (lines.size() < 2)
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(lines.at(1).trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString path = utf8.decode(decoded.decoded);
+    if (utf8.hasError() || !paths::existsAtPath(path))
+        return std::nullopt;
+    return path;
+}
+
+void vt_FileUtils::digForDropboxFolders(QStringList& folders)
+{
+    QDir home(paths::homeFolder());
+    home.setNameFilters({QStringLiteral("Dropbox *")});
+    home.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
+                   QDir::CaseSensitive);
+    home.setSorting(QDir::Name);
+    for (const QString& name : home.entryList()) {
+        if (!name.startsWith(QLatin1String("Dropbox ")))
+            continue;
+        const QString path = home.absoluteFilePath(name);
+        if (!folders.contains(path) && isDirectory(path))
+            folders.append(path);
+    }
+}
+
+QStringList vt_FileUtils::dropBoxFolderGETAll()
+{
+    QStringList folders;
+    if (const std::optional<QJsonObject> accounts = getDropboxInfoJSONDict()) {
+        for (auto account = accounts->begin(); account != accounts->end(); ++account) {
+            const QJsonValue path = account.value().toObject().value(QStringLiteral("path"));
+            if (path.isString() && !path.toString().isEmpty())
+                folders.append(path.toString());
+        }
+    }
+    if (!folders.isEmpty())
+        return folders;
+
+    if (const std::optional<QString> hostFolder = dropboxPathOLD()) {
+        folders.append(*hostFolder);
+        digForDropboxFolders(folders);
+        return folders;
+    }
+    const QString defaultFolder = inHome(QStringLiteral("Dropbox"));
+    if (paths::existsAtPath(defaultFolder))
+        folders.append(defaultFolder);
+    return folders;
+}
+
+QString vt_FileUtils::dropBoxFolderGET(const QString& path)
+{
+    for (const QString& folder : dropBoxFolderGETAll()) {
+        if (paths::isInsideFolder(path, folder))
+            return folder;
+    }
+    const QString defaultFolder = inHome(QStringLiteral("Dropbox"));
+    return paths::existsAtPath(defaultFolder) ? defaultFolder : QString();
+}
+
+std::optional<QString> vt_FileUtils::findVantreeFolder(const QString& folder)
+{
+    const QString cached = UserDefaults::value(kLastBestPathKey).toString();
+    if (paths::existsAtPath(cached))
+        return cached;
+    UserDefaults::remove(kLastBestPathKey);
+    if (folder.isEmpty())
+        return std::nullopt;
+
+    VantreeFolderSearch search;
+    QByteArray root = QFile::encodeName(folder);
+    while (root.size() > 1 && root.endsWith('/'))
+        root.chop(1);
+    search.walk(root, 1);
+    if (search.fresh) {
+        UserDefaults::setValue(kLastBestPathKey, *search.fresh);
+        return search.fresh;
+    }
+    return search.best ? search.best : search.lastSeen;
+}
+
+void vt_FileUtils::resetVantreeFolderCache()
+{
+    UserDefaults::remove(kLastBestPathKey);
+}
+
+std::optional<QString> vt_FileUtils::dropBoxFolderVanTree(const QString& dropboxFolder)
+{
+    if (dropboxFolder.isEmpty())
+        return std::nullopt;
+    const QString candidate = paths::appendingPathComponent(dropboxFolder, kStorageRootInDropbox);
+    if (paths::existsAtPath(getMarkerFilePath(candidate)))
+        return candidate;
+    const std::optional<QString> found = findVantreeFolder(dropboxFolder);
+    if (found && paths::existsAtPath(*found))
+        return found;
+    return std::nullopt;
+}
+
+QStringList vt_FileUtils::dropBoxFolderVanTreeAll()
+{
+    QStringList roots;
+    for (const QString& folder : dropBoxFolderGETAll()) {
+        if (const std::optional<QString> root = dropBoxFolderVanTree(folder))
+            roots.append(*root);
+    }
+    return roots;
+}
+
+std::optional<QString> vt_FileUtils::googleDriveFolder()
+{
+    const QString folder = inHome(QStringLiteral("GDrive"));
+    if (!paths::existsAtPath(folder))
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> vt_FileUtils::googleDriveFolderVanTree()
+{
+    const std::optional<QString> drive = googleDriveFolder();
+    if (!drive)
+        return std::nullopt;
+    const QString root = paths::appendingPathComponent(*drive, kStorageRootInDropbox);
+    if (!paths::existsAtPath(root))
+        QDir().mkpath(root);
+    return root;
+}
+
+QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc()
+{
+    QStringList roots = dropBoxFolderVanTreeAll();
+    if (const std::optional<QString> driveRoot = googleDriveFolderVanTree())
+        roots.append(*driveRoot);
+    return roots;
+}
+
+bool vt_FileUtils::isDropboxRunning()
+{
+    const QStringList executables = workspace::runningApplicationExecutables();
+    return std::any_of(executables.begin(), executables.end(), [](const QString& executable) {
+        return executable.toLower().contains(QLatin1String("dropbox"));
+    });
+}
