@@ -1,0 +1,134 @@
+#include "platform/quicklook/QuickLook.h"
+
+#include "platform/quicklook/ThumbnailSources.h"
+
+#include <QMimeDatabase>
+#include <QMutex>
+#include <algorithm>
+#include <cmath>
+
+namespace quicklook {
+
+namespace {
+
+enum class FileKind
+{
+    Unsupported,
+    Raster,
+    Svg,
+    Pdf,
+    Video
+};
+
+FileKind kindOfFile(const QFileInfo& file)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    if (type.inherits(QStringLiteral("image/svg+xml")) ||
+        type.inherits(QStringLiteral("image/svg+xml-compressed")))
+        return FileKind::Svg;
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return FileKind::Pdf;
+    if (type.name().startsWith(QLatin1String("video/")))
+        return FileKind::Video;
+    static const char* const rasterTypes[] = {"image/jpeg", "image/png",  "image/gif",
+                                              "image/bmp",  "image/webp", "image/tiff"};
+    for (const char* raster : rasterTypes) {
+        if (type.inherits(QLatin1String(raster)))
+            return FileKind::Raster;
+    }
+    return FileKind::Unsupported;
+}
+
+Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
+{
+    const QImage cached = detail::cachedThumbnail(file, box);
+    if (!cached.isNull())
+        return {cached, false};
+    const QString path = file.filePath();
+    switch (kindOfFile(file)) {
+    case FileKind::Raster:
+        return detail::rasterThumbnail(path, box);
+    case FileKind::Svg:
+        return detail::svgThumbnail(path, box);
+    case FileKind::Pdf:
+        return detail::pdfThumbnail(path, box);
+    case FileKind::Video:
+        return detail::videoThumbnail(path, box);
+    case FileKind::Unsupported:
+        break;
+    }
+    return {};
+}
+
+QMutex& thumbnailerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const Thumbnailer>& installedThumbnailer()
+{
+    static std::shared_ptr<const Thumbnailer> installed;
+    return installed;
+}
+
+} // namespace
+
+namespace detail {
+
+QSize fittedSize(const QSizeF& size, const QSizeF& box)
+{
+    // Written so that NaN fails every test.
+    if (!(size.width() > 0 && size.height() > 0 && box.width() >= 1 && box.height() >= 1))
+        return QSize();
+    const double scale = std::min({1.0, box.width() / size.width(), box.height() / size.height()});
+    const auto side = [scale](double length, double limit) {
+        return int(std::clamp(std::round(length * scale), 1.0, std::floor(limit)));
+    };
+    return QSize(side(size.width(), box.width()), side(size.height(), box.height()));
+}
+
+QSize filledSize(const QSizeF& size, const QSizeF& box)
+{
+    if (!(size.width() > 0 && size.height() > 0 && box.width() >= 1 && box.height() >= 1))
+        return QSize();
+    const double scale = std::min(box.width() / size.width(), box.height() / size.height());
+    return fittedSize(size * scale, box);
+}
+
+} // namespace detail
+
+Thumbnail FileThumbnailer::thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
+                                                bool iconMode) const
+{
+    if (!(maxSize.width() >= 1 && maxSize.height() >= 1))
+        return {};
+    // Only regular files: a folder has no contents to show, and reading a FIFO or a
+    // device could block or never end.
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return {};
+    const int margin = iconMode ? detail::documentIconMargin(maxSize) : 0;
+    const QSizeF pictureBox(maxSize.width() - 2 * margin, maxSize.height() - 2 * margin);
+    Thumbnail thumbnail = pictureOfFile(file, pictureBox);
+    if (margin > 0 && !thumbnail.image.isNull())
+        thumbnail.image = detail::drawDocumentIcon(thumbnail.image, margin);
+    return thumbnail;
+}
+
+std::shared_ptr<const Thumbnailer> thumbnailer()
+{
+    QMutexLocker lock(&thumbnailerMutex());
+    std::shared_ptr<const Thumbnailer>& installed = installedThumbnailer();
+    if (!installed)
+        installed = std::make_shared<FileThumbnailer>();
+    return installed;
+}
+
+void setThumbnailer(std::shared_ptr<const Thumbnailer> replacement)
+{
+    QMutexLocker lock(&thumbnailerMutex());
+    installedThumbnailer() = std::move(replacement);
+}
+
+} // namespace quicklook

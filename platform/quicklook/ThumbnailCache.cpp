@@ -1,0 +1,121 @@
+#include "platform/quicklook/ThumbnailSources.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace quicklook::detail {
+
+namespace {
+
+// Longest text chunk read, before and after decompression; the keys of the thumbnail
+// specification are short.
+constexpr quint32 kMaxTextChunk = 64 * 1024;
+
+// The zlib stream inflated, or nothing when it is damaged or inflates beyond the limit.
+std::optional<QByteArray> inflated(const QByteArray& packed)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    QByteArray out(kMaxTextChunk, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    const auto written = qsizetype(stream.total_out);
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    out.truncate(written);
+    return out;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk after its keyword; nothing when it is damaged.
+std::optional<QByteArray> chunkText(const QByteArray& type, const QByteArray& afterKeyword)
+{
+    if (type == "tEXt")
+        return afterKeyword;
+    if (type == "zTXt") // compression method, zlib stream
+        return afterKeyword.isEmpty() ? std::nullopt : inflated(afterKeyword.mid(1));
+    // iTXt: compression flag, method, language tag\0, translated keyword\0, text
+    if (afterKeyword.size() < 2)
+        return std::nullopt;
+    const qsizetype language = afterKeyword.indexOf('\0', 2);
+    const qsizetype translated = language < 0 ? -1 : afterKeyword.indexOf('\0', language + 1);
+    if (translated < 0)
+        return std::nullopt;
+    const QByteArray text = afterKeyword.mid(translated + 1);
+    return afterKeyword.at(0) == 0 ? std::optional(text) : inflated(text);
+}
+
+// The text chunks before the image data of a PNG file, by keyword. Qt's reader cannot give
+// them: it splits keys at the "::" of "Thumb::URI".
+QHash<QByteArray, QByteArray> pngTexts(QIODevice& file)
+{
+    QHash<QByteArray, QByteArray> texts;
+    if (file.read(8) != QByteArrayLiteral("\x89PNG\r\n\x1a\n"))
+        return texts;
+    for (;;) {
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            return texts;
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        const QByteArray type = header.mid(4);
+        if (type == "IDAT" || type == "IEND")
+            return texts;
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length <= kMaxTextChunk) {
+            const QByteArray payload = file.read(length);
+            const qsizetype end = payload.indexOf('\0');
+            if (payload.size() != qsizetype(length) || end <= 0)
+                return texts;
+            if (const std::optional<QByteArray> text = chunkText(type, payload.mid(end + 1)))
+                texts.insert(payload.left(end), *text);
+            if (file.skip(4) != 4) // CRC
+                return texts;
+        } else if (file.skip(qint64(length) + 4) != qint64(length) + 4) {
+            return texts;
+        }
+    }
+}
+
+} // namespace
+
+QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box)
+{
+    // The cache of the freedesktop.org thumbnail specification: <md5 of the file URI>.png
+    // in one folder per size, from 128 to 1024 pixels on the longer side. A thumbnail is
+    // fresh when it names the file's URI and its modification time in whole seconds.
+    const QByteArray uri = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
+    const QString name = QString::fromLatin1(
+        QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                          QLatin1String("/thumbnails/");
+    const QByteArray modified = QByteArray::number(file.lastModified().toSecsSinceEpoch());
+    for (const char* folder : {"normal", "large", "x-large", "xx-large"}) {
+        QFile candidate(cache + QLatin1String(folder) + QLatin1Char('/') + name);
+        if (!candidate.open(QIODevice::ReadOnly))
+            continue;
+        const QHash<QByteArray, QByteArray> texts = pngTexts(candidate);
+        if (texts.value("Thumb::URI") != uri || texts.value("Thumb::MTime") != modified ||
+            !candidate.seek(0))
+            continue;
+        QImageReader reader(&candidate, "png");
+        // Large enough when it fills the box without being enlarged.
+        const QSize size = reader.size();
+        if (!(size.width() >= box.width() || size.height() >= box.height()))
+            continue;
+        if (std::optional<QImage> image = readScaledImage(reader, box))
+            return *image;
+    }
+    return QImage();
+}
+
+} // namespace quicklook::detail

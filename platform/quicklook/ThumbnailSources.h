@@ -1,0 +1,49 @@
+// The readers behind the file thumbnailer, one per kind of file, and the helpers they
+// share. Each returns a picture of at most the box, never enlarged beyond it.
+#pragma once
+
+#include "platform/quicklook/QuickLook.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <optional>
+
+class QImageReader;
+
+namespace quicklook::detail {
+
+// The size scaled down to fit the box, keeping its aspect ratio; never enlarged, at least
+// one pixel each way. Empty when the size or the box is.
+QSize fittedSize(const QSizeF& size, const QSizeF& box);
+
+// The size scaled to fill the box as far as its aspect ratio allows, enlarged when smaller
+// (for pictures drawn from vectors). Empty when the size or the box is.
+QSize filledSize(const QSizeF& size, const QSizeF& box);
+
+// Reads the reader's image scaled down to fit the box, applying its EXIF orientation.
+// Nothing when its size is unknown, its decoded pixels would exceed kMaxDecodedPixels, or
+// it cannot be read. progressiveJpeg marks a JPEG whose decoder holds the whole image.
+std::optional<QImage> readScaledImage(QImageReader& reader, const QSizeF& box,
+                                      bool progressiveJpeg = false);
+
+// JPEG, PNG, GIF, BMP, WebP and TIFF through Qt's readers, shrunk while loading.
+Thumbnail rasterThumbnail(const QString& path, const QSizeF& box);
+// SVG drawn to fill the box.
+Thumbnail svgThumbnail(const QString& path, const QSizeF& box);
+// The first page of a PDF, rendered at the resolution that fills the box.
+Thumbnail pdfThumbnail(const QString& path, const QSizeF& box);
+// A frame of a video.
+Thumbnail videoThumbnail(const QString& path, const QSizeF& box);
+
+// A fresh thumbnail of the file from the freedesktop.org thumbnail cache that fills the
+// box, scaled to fit it; null when there is none.
+QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box);
+
+// Width of the white margin around the picture of a document icon that fits the box.
+int documentIconMargin(const QSizeF& box);
+// The picture on a white page with a thin border, the margin wide on every side.
+QImage drawDocumentIcon(const QImage& picture, int margin);
+
+} // namespace quicklook::detail
