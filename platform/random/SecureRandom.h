@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace secure_random {
 
@@ -9,8 +10,12 @@ namespace secure_random {
 // to the error the source reported.
 bool fill(void* buffer, std::size_t length, int* errorNumber);
 
-// Makes every later fill fail with errorNumber, as a broken source would; 0 restores the real
-// source. For tests of the callers' failure paths.
-void simulateFailure(int errorNumber);
+// A stand-in for the system's source, with the signature of fill.
+using Source = std::function<bool(void* buffer, std::size_t length, int* errorNumber)>;
+
+// Serves every later fill from source instead of the system's source; an empty source
+// restores the system's. For tests (a failing or counting source); not for concurrent use
+// with fill.
+void setSource(Source source);
 
 } // namespace secure_random
