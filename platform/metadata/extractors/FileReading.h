@@ -1,0 +1,15 @@
+// Reading the start of a regular file for the extractors: never blocks on a FIFO or device,
+// follows a symbolic link only when asked, and stops at a byte limit.
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+namespace extractors {
+
+// Up to maxBytes from the start of the file, or none when the path names no readable
+// regular file.
+std::optional<QByteArray> readRegularFile(const QByteArray& nativePath, bool followLinks,
+                                          qint64 maxBytes);
+
+} // namespace extractors

@@ -1,0 +1,14 @@
+// The pixel size of an image file, read from its header without decoding the pixels.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <optional>
+
+namespace extractors {
+
+// Width and height in pixels as stored (before any orientation tag is applied), or none
+// when the file is no image a reader understands.
+std::optional<QSize> imagePixelSize(const QString& path);
+
+} // namespace extractors

@@ -1,0 +1,32 @@
+#include "platform/metadata/query/QueryPlanner.h"
+
+#include <algorithm>
+
+namespace mdq {
+
+void planEvaluationOrder(QueryNode& node)
+{
+    if (node.kind == QueryNode::Kind::Compare) {
+        switch (node.comparison.target) {
+        case Comparison::Target::Attribute:
+            node.cost = readCost(node.comparison.attribute);
+            break;
+        case Comparison::Target::AnyText:
+            node.cost = anyTextReadCost();
+            break;
+        case Comparison::Target::UnknownAttribute:
+            node.cost = 0;
+            break;
+        }
+        return;
+    }
+    node.cost = 0;
+    for (QueryNode& child : node.children) {
+        planEvaluationOrder(child);
+        node.cost = std::max(node.cost, child.cost);
+    }
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [](const QueryNode& a, const QueryNode& b) { return a.cost < b.cost; });
+}
+
+} // namespace mdq

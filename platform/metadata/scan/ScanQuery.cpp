@@ -1,0 +1,75 @@
+#include "platform/metadata/scan/ScanQuery.h"
+
+#include "platform/metadata/query/QueryEvaluator.h"
+#include "platform/metadata/query/QueryParser.h"
+#include "platform/metadata/query/QueryPlanner.h"
+#include "platform/metadata/scan/ScopeWalker.h"
+#include "platform/metadata/scan/SearchScope.h"
+
+namespace scan {
+
+ScanQuery::ScanQuery(mdq::QueryNode query, const QStringList& sortingAttributes)
+    : m_query(std::move(query))
+{
+    for (const QString& name : sortingAttributes) {
+        if (const std::optional<mdq::Attribute> attribute = mdq::attributeNamed(name))
+            m_sortKeys.push_back(SortKey{*attribute, false});
+    }
+}
+
+void ScanQuery::setSortOptionFlagsForAttribute(const QString& attribute, bool reverse)
+{
+    const std::optional<mdq::Attribute> named = mdq::attributeNamed(attribute);
+    for (SortKey& key : m_sortKeys) {
+        if (named && key.attribute == *named)
+            key.reverse = reverse;
+    }
+}
+
+void ScanQuery::setSearchScope(const QStringList& folders)
+{
+    m_scope = folders;
+}
+
+void ScanQuery::setMaxCount(int count)
+{
+    m_maxCount = count;
+}
+
+bool ScanQuery::execute()
+{
+    mdq::QueryEvaluator evaluator;
+    ResultCollector collector(m_sortKeys, m_maxCount);
+    for (const QString& folder : foldersToScan(m_scope)) {
+        walkFolder(folder, [&](ItemAttributes& entry) {
+            if (evaluator.matches(m_query, entry))
+                collector.add(std::move(entry));
+        });
+    }
+    m_results = collector.takeResults();
+    return true;
+}
+
+int ScanQuery::resultCount() const
+{
+    return int(m_results.size());
+}
+
+std::shared_ptr<MDItem> ScanQuery::resultAtIndex(int index) const
+{
+    if (index < 0 || size_t(index) >= m_results.size())
+        return nullptr;
+    return m_results[size_t(index)];
+}
+
+} // namespace scan
+
+std::unique_ptr<MDQuery> MDQuery::create(const QString& queryString,
+                                         const QStringList& sortingAttributes)
+{
+    std::optional<mdq::QueryNode> query = mdq::parseQuery(queryString);
+    if (!query)
+        return nullptr;
+    mdq::planEvaluationOrder(*query);
+    return std::make_unique<scan::ScanQuery>(std::move(*query), sortingAttributes);
+}

@@ -1,0 +1,127 @@
+#include "platform/metadata/query/QueryParser.h"
+
+#include "platform/metadata/MDQuery.h"
+#include "platform/metadata/query/QueryPlanner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mdq::Comparison;
+using mdq::QueryNode;
+
+struct ParseCase
+{
+    const char* query;
+    bool accepted;
+};
+
+class QueryParsing : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(QueryParsing, AcceptsTheLanguageAndRejectsTheRest)
+{
+    const ParseCase& c = GetParam();
+    const QString query = QString::fromUtf8(c.query);
+    EXPECT_EQ(mdq::parseQuery(query).has_value(), c.accepted) << c.query;
+    EXPECT_EQ(MDQuery::create(query, {}) != nullptr, c.accepted) << c.query;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, QueryParsing,
+    ::testing::Values(
+        // The fragments the search builds, joined as it joins them.
+        ParseCase{"( kMDItemDisplayName == \"*ab*\"cd ) && ( kMDItemDisplayName == \"c*\"cd ) && "
+                  "( kMDItemContentTypeTree == \"public.image\" ) && "
+                  "(kMDItemSupportFileType != MDSystemFile)",
+                  true},
+        ParseCase{"( * == \"foo*\"cdw || kMDItemTextContent == \"foo*\"cdw ) && "
+                  "(kMDItemSupportFileType != MDSystemFile)",
+                  true},
+        ParseCase{"( * == \"x\"cdw ) && (kMDItemSupportFileType != MDSystemFile)", true},
+        ParseCase{"( kMDItemDisplayName == \"**\"cd ) && (kMDItemSupportFileType != MDSystemFile)",
+                  true},
+        ParseCase{"(kMDItemSupportFileType != MDSystemFile)", true},
+        // An exact name with an escaped quote, backslash and asterisk.
+        ParseCase{"kMDItemFSName == \"a\\\"b\\\\c\\*.txt\"", true},
+        // A predicate of the web application's own, inserted in parentheses.
+        ParseCase{"( kMDItemContentTypeTree == \"public.movie\" || kMDItemContentType == "
+                  "\"com.adobe.pdf\" )",
+                  true},
+        ParseCase{"!(kMDItemFSName == \"a\") && !!(kMDItemFSSize > 10)", true},
+        ParseCase{"kMDItemFSSize >= 1024 && kMDItemFSSize <= 2.5e6 && kMDItemPixelWidth < -1",
+                  true},
+        ParseCase{"kMDItemContentModificationDate > $time.today(-1)", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.now(-3600)", true},
+        ParseCase{"kMDItemContentModificationDate < $time.iso(2014-03-01T00:00:00Z)", true},
+        ParseCase{"kMDItemContentModificationDate < $time.today", true},
+        ParseCase{"kMDItemSomethingUnknown == \"x\"", true},
+        ParseCase{"((((kMDItemFSName==\"a\"))))", true}, ParseCase{"", false},
+        ParseCase{"   ", false}, ParseCase{"kMDItemFSName", false},
+        ParseCase{"kMDItemFSName ==", false}, ParseCase{"kMDItemFSName = \"a\"", false},
+        ParseCase{"kMDItemFSName == \"a", false}, ParseCase{"kMDItemFSName == \"a\\", false},
+        ParseCase{"kMDItemFSName == \"a\"cx", false}, ParseCase{"(kMDItemFSName == \"a\"", false},
+        ParseCase{"kMDItemFSName == \"a\")", false},
+        ParseCase{"kMDItemFSName == \"a\" & kMDItemFSName == \"b\"", false},
+        ParseCase{"kMDItemFSName == \"a\" || ", false},
+        ParseCase{"kMDItemFSName == \"a\" kMDItemFSName == \"b\"", false},
+        ParseCase{"\"a\" == kMDItemFSName", false}, ParseCase{"kMDItemFSSize > 12abc", false},
+        ParseCase{"kMDItemContentModificationDate > $time.yesterdayish", false},
+        ParseCase{"kMDItemContentModificationDate > $time.today(x)", false},
+        ParseCase{"kMDItemContentModificationDate > $time.iso(not a date)", false},
+        ParseCase{"kMDItemContentModificationDate > $time.today(-1", false},
+        ParseCase{"kMDItemFSName == @", false}));
+
+TEST(QueryTree, RefusesNestingDeepEnoughToExhaustTheStack)
+{
+    const QString deep = QString(5000, QLatin1Char('(')) +
+                         QStringLiteral("kMDItemFSName == \"a\"") + QString(5000, QLatin1Char(')'));
+    EXPECT_FALSE(mdq::parseQuery(deep).has_value());
+    const QString negations =
+        QString(5000, QLatin1Char('!')) + QStringLiteral("kMDItemFSName == \"a\"");
+    EXPECT_FALSE(mdq::parseQuery(negations).has_value());
+}
+
+TEST(QueryTree, BuildsTheTreeWithPrecedenceAndValues)
+{
+    // && binds tighter than ||.
+    const std::optional<QueryNode> tree = mdq::parseQuery(
+        u"kMDItemFSName == \"a\\*b*\"cw || kMDItemFSSize > 5 && kMDItemOther != MDSystemFile");
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->kind, QueryNode::Kind::Or);
+    ASSERT_EQ(tree->children.size(), 2u);
+    const Comparison& name = tree->children[0].comparison;
+    EXPECT_EQ(name.target, Comparison::Target::Attribute);
+    EXPECT_EQ(name.attribute, mdq::Attribute::FSName);
+    EXPECT_EQ(name.value.pattern.text(), QStringLiteral("a*b*"));
+    EXPECT_TRUE(name.value.pattern.hasWildcard());
+    EXPECT_TRUE(name.value.pattern.modifiers().fold.caseInsensitive);
+    EXPECT_FALSE(name.value.pattern.modifiers().fold.diacriticInsensitive);
+    EXPECT_TRUE(name.value.pattern.modifiers().wordBased);
+
+    const QueryNode& conjunction = tree->children[1];
+    ASSERT_EQ(conjunction.kind, QueryNode::Kind::And);
+    EXPECT_EQ(conjunction.children[0].comparison.value.kind, mdq::QueryValue::Kind::Number);
+    EXPECT_EQ(conjunction.children[0].comparison.value.number, 5.0);
+    EXPECT_EQ(conjunction.children[1].comparison.target, Comparison::Target::UnknownAttribute);
+    EXPECT_EQ(conjunction.children[1].comparison.op, mdq::CompareOp::NotEqual);
+}
+
+TEST(QueryPlanning, PutsCheapOperandsFirst)
+{
+    std::optional<QueryNode> tree = mdq::parseQuery(
+        u"kMDItemTextContent == \"x\" && kMDItemPixelWidth > 5 && "
+        u"(kMDItemKeywords == \"k\" || kMDItemFSName == \"n\") && kMDItemFSName == \"a\"");
+    ASSERT_TRUE(tree);
+    mdq::planEvaluationOrder(*tree);
+    ASSERT_EQ(tree->children.size(), 4u);
+    EXPECT_EQ(tree->children[0].comparison.attribute, mdq::Attribute::FSName);
+    EXPECT_EQ(tree->children[1].comparison.attribute, mdq::Attribute::PixelWidth);
+    const QueryNode& either = tree->children[2];
+    ASSERT_EQ(either.kind, QueryNode::Kind::Or);
+    EXPECT_EQ(either.children[0].comparison.attribute, mdq::Attribute::FSName);
+    EXPECT_EQ(tree->children[3].comparison.attribute, mdq::Attribute::TextContent);
+}
+
+} // namespace
