@@ -1,3 +1,79 @@
+// The copy request: copies an item of this computer into the storage root's dated uploads
+// folder (or a folder the request names), from where the web application fetches it. A
+// differing item of the same name already there is moved aside to an old-version name
+// rather than overwritten.
+#include "actions/NameVariants.h"
+#include "platform/fileops/FileOperations.h"
 #include "service/vt_Searcher.h"
+#include "utils/PathRules.h"
+#include "utils/vt_FileUtils.h"
 
-void vt_Searcher::handleCopyToDropboxRequest(QJsonObject&) {}
+namespace {
+
+const QString kErrorKey = QStringLiteral("error");
+
+// True for a last path component that names an item ("/", "." and ".." name none: the
+// destination would be the destination folder itself or its parent).
+bool namesAnItem(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String("/") && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
+} // namespace
+
+void vt_Searcher::handleCopyToDropboxRequest(QJsonObject& request)
+{
+    const QString source = request.value(QStringLiteral("path")).toString();
+    const QString storageRoot = request.value(QStringLiteral("vantree_folder")).toString();
+    if (source.isEmpty()) {
+        request.insert(kErrorKey, QStringLiteral("Not copied, no path was given"));
+        return;
+    }
+    const QString name = paths::lastPathComponent(source);
+    if (!namesAnItem(name)) {
+        request.insert(
+            kErrorKey,
+            QStringLiteral("Not copied, error was “%1” is not an item that can be copied")
+                .arg(source));
+        return;
+    }
+    QString folder = request.value(QStringLiteral("dest_path")).toString();
+    if (folder.isEmpty())
+        folder = vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot);
+    if (folder.isEmpty()) {
+        request.insert(kErrorKey,
+                       QStringLiteral("Not copied, error was there is no folder to copy into"));
+        return;
+    }
+
+    const QString destination = paths::appendingPathComponent(folder, name);
+    QString failure;
+    if (handleOldVersionsAtDestination(destination, source) &&
+        !fileops::copyItemAtPath(source, destination, &failure)) {
+        request.insert(kErrorKey, QString(QStringLiteral("Not copied, error was ") + failure));
+    } else {
+        request.insert(QStringLiteral("message"), QStringLiteral("Copied to Dropbox"));
+        request.insert(QStringLiteral("matching_path"), destination);
+        if (!storageRoot.isEmpty()) {
+            const qsizetype at = destination.indexOf(storageRoot);
+            request.insert(QStringLiteral("matching_path_clipped"),
+                           at < 0 ? destination : destination.mid(at + storageRoot.size()));
+        }
+    }
+    // The next listings must see the copy as uploaded at once, not within the minute.
+    refreshMatchedFilesCache(true);
+}
+
+bool vt_Searcher::handleOldVersionsAtDestination(const QString& destination, const QString& source)
+{
+    if (!fileops::itemExistsAtPath(destination))
+        return true;
+    if (fileops::contentsEqualAtPath(destination, source))
+        return false;
+    // A failure here shows as the copy's failure: the name is still taken.
+    fileops::moveItemAtPath(destination,
+                            actions::firstFreeNumberedVariant(destination, QStringLiteral(" V%1")),
+                            nullptr);
+    return true;
+}

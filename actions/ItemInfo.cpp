@@ -1,3 +1,54 @@
+// The info request: the item's name, total size and, for a folder, how many items it holds.
+#include "platform/workspace/Workspace.h"
 #include "service/vt_Searcher.h"
+#include "utils/PathRules.h"
+#include "utils/vt_SimpleUtils.h"
 
-void vt_Searcher::handleItemInfoRequest(QJsonObject&) {}
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+// Measuring a folder stops after this many seconds; the figures are then lower bounds.
+constexpr double kMeasureTimeLimit = 2.0;
+
+QString markedAsLowerBound(const QString& figure, bool cutOff)
+{
+    return cutOff ? QStringLiteral("> ") + figure : figure;
+}
+
+} // namespace
+
+void vt_Searcher::handleItemInfoRequest(QJsonObject& request)
+{
+    const QString path = request.value(QStringLiteral("path")).toString();
+    if (path.isEmpty())
+        return;
+    request.insert(QStringLiteral("info"), infos(QUrl::fromLocalFile(path)));
+}
+
+QJsonArray vt_Searcher::infos(const QUrl& fileUrl)
+{
+    const QString path = fileUrl.toLocalFile();
+    QJsonArray lines;
+    addItemLine(QStringLiteral("File"), workspace::displayNameAtPath(path), lines);
+
+    qint64 count = 0;
+    bool cutOff = false;
+    const quint64 total = vt_SimpleUtils::sizeOfItem(path, kMeasureTimeLimit, &count, &cutOff);
+    addItemLine(QStringLiteral("Size"),
+                markedAsLowerBound(vt_SimpleUtils::stringFromByteCount(double(total)), cutOff),
+                lines);
+
+    if (QFileInfo(paths::expandTilde(path)).isDir())
+        addItemLine(QStringLiteral("Number of Files"),
+                    markedAsLowerBound(QString::number(count), cutOff), lines);
+    return lines;
+}
+
+void vt_Searcher::addItemLine(const QString& name, const QString& value, QJsonArray& into)
+{
+    if (name.isEmpty() || value.isEmpty())
+        return;
+    into.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
+}

@@ -115,6 +115,22 @@ public:
 
     // --- File actions (actions/) ----------------------------------------------------------
 
+    // Copy in (actions/CopyToCloud.cpp): true when the source still has to be copied to the
+    // destination (nothing there, or the differing item there was moved aside to its first
+    // free old-version name " V%d"); false when an equal item already lies there.
+    static bool handleOldVersionsAtDestination(const QString& destination, const QString& source);
+    // Move out (actions/MoveFromCloud.cpp): the refusal format ("%1" for the source) when the
+    // source may not be moved out of the Dropbox folder of theRequest's storage root, else
+    // nothing.
+    std::optional<QString> dropboxMoveSourceError(const QString& source) const;
+    // The path itself when nothing has its name, else its first free " (%d)" variant.
+    static QString getPathThatsUnused(const QString& path);
+    // Item info (actions/ItemInfo.cpp): the lines "File", "Size" and, for a folder,
+    // "Number of Files", each {name, value}.
+    static QJsonArray infos(const QUrl& fileUrl);
+    // Appends the line {name, value} when both texts are non-empty.
+    static void addItemLine(const QString& name, const QString& value, QJsonArray& into);
+
 private:
     mutable QMutex m_mutex;
     QJsonObject m_theRequest;

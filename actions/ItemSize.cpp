@@ -1,0 +1,139 @@
+// Item sizes for the info request: the total size of a file or a whole folder tree, bounded
+// in time, and the byte-count text shown beside it.
+#include "utils/Clock.h"
+#include "utils/PathRules.h"
+#include "utils/vt_SimpleUtils.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Walks a folder tree with openat/fstatat, never following symbolic links, summing the file
+// sizes of its entries until the time limit passes. Entries that cannot be read are
+// skipped, as unreadable sub-folders are.
+class TreeMeasure
+{
+public:
+    TreeMeasure(double limitSeconds, qint64& count, bool& cutOff)
+        : m_limit(limitSeconds), m_start(Clock::now()), m_count(count), m_cutOff(cutOff)
+    {}
+
+    quint64 walk(int rootFd)
+    {
+        std::vector<DIR*> open;
+        if (DIR* root = ::fdopendir(rootFd))
+            open.push_back(root);
+        else
+            ::close(rootFd);
+        while (!open.empty() && !m_cutOff) {
+            DIR* dir = open.back();
+            const dirent* entry = ::readdir(dir);
+            if (!entry) {
+                ::closedir(dir);
+                open.pop_back();
+                continue;
+            }
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            if (DIR* child = visit(::dirfd(dir), *entry))
+                open.push_back(child);
+        }
+        for (DIR* dir : open)
+            ::closedir(dir);
+        return m_total;
+    }
+
+private:
+    // Counts one entry; answers its opened folder when the walk is to go into it.
+    DIR* visit(int parentFd, const dirent& entry)
+    {
+        bool isFolder = entry.d_type == DT_DIR;
+        if (!isFolder && entry.d_type != DT_UNKNOWN && entry.d_type != DT_REG &&
+            entry.d_type != DT_LNK) {
+            // Pipes, sockets and devices have no file size.
+        } else if (!isFolder) {
+            struct stat info;
+            if (::fstatat(parentFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                isFolder = S_ISDIR(info.st_mode);
+                if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
+                    m_total += quint64(info.st_size);
+            }
+        }
+        if (std::fabs(Clock::now() - m_start) > m_limit) {
+            m_cutOff = true;
+            return nullptr;
+        }
+        ++m_count;
+        if (!isFolder)
+            return nullptr;
+        const int fd = ::openat(parentFd, entry.d_name,
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return nullptr;
+        DIR* child = ::fdopendir(fd);
+        if (!child)
+            ::close(fd);
+        return child;
+    }
+
+    const double m_limit;
+    const double m_start;
+    qint64& m_count;
+    bool& m_cutOff;
+    quint64 m_total = 0;
+};
+
+} // namespace
+
+quint64 vt_SimpleUtils::sizeOfItem(const QString& path, double maxTime, qint64* outCount,
+                                   bool* maxReached)
+{
+    const QString expanded = paths::expandTilde(path);
+    if (expanded.isEmpty())
+        return 0;
+    qint64 count = 1;
+    bool cutOff = false;
+    quint64 total = 0;
+    struct stat info;
+    const QByteArray nativePath = QFile::encodeName(expanded);
+    if (::stat(nativePath.constData(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) {
+            total = S_ISREG(info.st_mode) ? quint64(info.st_size) : 0;
+        } else {
+            const int fd =
+                ::open(nativePath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+            if (fd >= 0)
+                total = TreeMeasure(maxTime == 0 ? 10.0 : maxTime, count, cutOff).walk(fd);
+        }
+    }
+    if (outCount)
+        *outCount = count;
+    if (maxReached)
+        *maxReached = cutOff;
+    return total;
+}
+
+QString vt_SimpleUtils::stringFromByteCount(double byteCount)
+{
+    const double b = byteCount;
+    if (b > 1e9)
+        return QString::number(b / 1e9, 'f', 1) + QStringLiteral(" GB");
+    if (b > 1e7)
+        return QString::number(qint64(std::trunc((b + 500000) / 1e6))) + QStringLiteral(" MB");
+    if (b > 1e6)
+        return QString::number(b / 1e6, 'f', 1) + QStringLiteral(" MB");
+    const double kilobytes = std::trunc((b + 500) / 1000);
+    if (kilobytes >= 1)
+        return QString::number(qint64(kilobytes)) + QStringLiteral(" KB");
+    if (b > 0)
+        return QStringLiteral("0.") + QString::number(qint64(std::trunc(b * 10 / 1000))) +
+               QStringLiteral(" KB");
+    return QStringLiteral("0");
+}

@@ -1,0 +1,215 @@
+#include "service/vt_Searcher.h"
+#include "tests/actions/ActionsFixture.h"
+
+#include <unistd.h>
+
+namespace {
+
+const QString kMoveOutFolder = QStringLiteral("Downloads/From Dropbox/2014/3");
+
+QJsonObject moveRequest(const QString& source, const QString& storageRoot,
+                        const QString& destinationFolder = {})
+{
+    return handledRequest(&vt_Searcher::handleMoveFromDropboxRequest, "move_from_dropbox", source,
+                          storageRoot, destinationFolder);
+}
+
+enum class Rule
+{
+    Moved,
+    DropboxFolder,
+    NotInDropbox,
+    RequiredInDropbox,
+    RequiredForVantree,
+    OtherApplication,
+    TryRemovingItems
+};
+
+QString refusal(Rule rule)
+{
+    switch (rule) {
+    case Rule::DropboxFolder:
+        return "%1 seems to be your Dropbox folder, we are not moving the whole thing!";
+    case Rule::NotInDropbox:
+        return "%1 is not in your Dropbox folder";
+    case Rule::RequiredInDropbox:
+        return "%1 is a required folder in Dropbox";
+    case Rule::RequiredForVantree:
+        return "%1 is a required folder for Vantree to operate";
+    case Rule::OtherApplication:
+        return "%1 is a folder in use by another dropbox application. You can delete this by "
+               "removing permission for this application at dropbox.com.";
+    case Rule::TryRemovingItems:
+        return "%1 is a required folder in Dropbox, try removing items inside this folder.";
+    case Rule::Moved:
+        break;
+    }
+    return {};
+}
+
+struct SourceCase
+{
+    // Below the home folder; the item is made there first (a file when the name has an
+    // extension, else a folder), unless the case upper-cases the whole path.
+    const char* source;
+    Rule rule;
+    bool upperCased = false;
+};
+
+class MoveSourceTest : public ActionsFixture, public ::testing::WithParamInterface<SourceCase>
+{
+};
+
+TEST_P(MoveSourceTest, FollowsTheSourceRules)
+{
+    const SourceCase& c = GetParam();
+    const QString relative = QString::fromUtf8(c.source);
+    const QString item = QDir::cleanPath(home.file(relative));
+    if (!c.upperCased) {
+        if (QFileInfo(item).suffix().isEmpty())
+            QDir().mkpath(item);
+        else
+            home.writeFile(QDir(home.path()).relativeFilePath(item), "contents");
+    }
+    const QString source = c.upperCased ? home.file(relative).toUpper() : home.file(relative);
+
+    const QJsonObject result = moveRequest(source, storageRoot);
+
+    if (c.rule == Rule::Moved) {
+        EXPECT_EQ(text(result, "message"), "Moved out of Dropbox");
+        EXPECT_FALSE(result.contains("error")) << text(result, "error").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(item));
+        EXPECT_EQ(entries(kMoveOutFolder), QStringList{QFileInfo(item).fileName()});
+    } else {
+        EXPECT_EQ(text(result, "error"), refusal(c.rule).arg(source));
+        EXPECT_FALSE(result.contains("message"));
+        EXPECT_TRUE(c.upperCased || QFileInfo::exists(item)) << "nothing is moved";
+        EXPECT_FALSE(QFileInfo::exists(home.file("Downloads/From Dropbox")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, MoveSourceTest,
+    ::testing::Values(SourceCase{"Dropbox", Rule::DropboxFolder},
+                      SourceCase{"Dropbox", Rule::DropboxFolder, true},
+                      SourceCase{"Documents/a.txt", Rule::NotInDropbox},
+                      SourceCase{"Dropbox/Apps", Rule::RequiredInDropbox},
+                      SourceCase{"Dropbox/Apps/vantree/uploads/2014/3/a.txt", Rule::Moved},
+                      SourceCase{"Dropbox/Apps/vantree/uploads", Rule::RequiredForVantree},
+                      SourceCase{"Dropbox/Apps/vantree/data.vtrdata", Rule::RequiredForVantree},
+                      SourceCase{"Dropbox/Apps/vantree", Rule::OtherApplication},
+                      SourceCase{"Dropbox/Apps/Other", Rule::OtherApplication},
+                      SourceCase{"Dropbox/appsdata", Rule::OtherApplication},
+                      SourceCase{"Dropbox/Photos", Rule::TryRemovingItems},
+                      SourceCase{"Dropbox/PUBLIC", Rule::TryRemovingItems},
+                      SourceCase{"Dropbox/Photos/x.jpg", Rule::Moved},
+                      SourceCase{"Dropbox2/a.txt", Rule::Moved},
+                      // The rules judge the item the path names, not its spelling.
+                      SourceCase{"Dropbox/", Rule::DropboxFolder},
+                      SourceCase{"Dropbox/Apps/vantree/uploads/", Rule::RequiredForVantree},
+                      SourceCase{"Dropbox//Apps/vantree/data.vtrdata", Rule::RequiredForVantree},
+                      SourceCase{"Dropbox/Apps/vantree/uploads/../data.vtrdata",
+                                 Rule::RequiredForVantree},
+                      SourceCase{"Dropbox/Photos/../../Documents", Rule::NotInDropbox},
+                      SourceCase{"Dropbox/./Photos/b.jpg", Rule::Moved}));
+
+class MoveFromCloudTest : public ActionsFixture
+{
+};
+
+TEST_F(MoveFromCloudTest, TakenNamesGiveNumberedFreeNames)
+{
+    home.writeFile(kMoveOutFolder + "/a.txt", "already there");
+    for (const char* folder : {"Dropbox/x", "Dropbox/y"})
+        home.writeFile(QString::fromUtf8(folder) + "/a.txt", folder);
+
+    EXPECT_EQ(text(moveRequest(home.file("Dropbox/x/a.txt"), storageRoot), "message"),
+              "Moved out of Dropbox");
+    EXPECT_EQ(text(moveRequest(home.file("Dropbox/y/a.txt"), storageRoot), "message"),
+              "Moved out of Dropbox");
+
+    EXPECT_EQ(entries(kMoveOutFolder), (QStringList{"a (1).txt", "a (2).txt", "a.txt"}));
+    EXPECT_EQ(contents(kMoveOutFolder + "/a.txt"), "already there");
+    EXPECT_EQ(contents(kMoveOutFolder + "/a (1).txt"), "Dropbox/x");
+    EXPECT_EQ(contents(kMoveOutFolder + "/a (2).txt"), "Dropbox/y");
+}
+
+TEST_F(MoveFromCloudTest, FreeNames)
+{
+    const QString folder = home.makeFolder("Taken");
+    for (const char* name : {"a.txt", "a (1).txt", "notes"})
+        home.writeFile(QStringLiteral("Taken/") + name, "x");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(folder + "/dangling").constData()), 0);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.txt", "a (2).txt"},
+        {"notes", "notes (1)"},
+        {"free.txt", "free.txt"},
+        {"dangling", "dangling (1)"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(vt_Searcher::getPathThatsUnused(folder + "/" + name), folder + "/" + expected);
+}
+
+TEST_F(MoveFromCloudTest, MovesIntoTheFolderTheRequestNames)
+{
+    home.writeFile("Dropbox/Work/report.doc", "r");
+    const QString target = home.makeFolder("Documents");
+
+    const QJsonObject result = moveRequest(home.file("Dropbox/Work"), storageRoot, target);
+
+    EXPECT_EQ(text(result, "message"), "Moved out of Dropbox");
+    EXPECT_EQ(contents("Documents/Work/report.doc"), "r");
+    EXPECT_FALSE(QFileInfo::exists(home.file("Dropbox/Work")));
+    EXPECT_FALSE(QFileInfo::exists(home.file("Downloads")));
+}
+
+TEST_F(MoveFromCloudTest, FailuresAreReportedAndMoveNothing)
+{
+    struct Case
+    {
+        const char* name;
+        QString source;
+        QString destinationFolder;
+        QString error;
+    };
+    home.writeFile("Dropbox/a.txt", "a");
+    const Case cases[] = {
+        {"missing source",
+         home.file("Dropbox/gone.txt"),
+         {},
+         "Not removed from Dropbox, error was “gone.txt” couldn’t be moved: No such file or "
+         "directory"},
+        {"missing destination folder", home.file("Dropbox/a.txt"), home.file("Nowhere"),
+         QStringLiteral("Not removed from Dropbox, error was “a.txt” couldn’t be moved to “%1”: "
+                        "No such file or directory")
+             .arg(home.file("Nowhere"))},
+        {"no path", {}, {}, "Not removed from Dropbox, no path was given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject result = moveRequest(c.source, storageRoot, c.destinationFolder);
+        EXPECT_EQ(text(result, "error"), c.error);
+        EXPECT_FALSE(result.contains("message"));
+        EXPECT_EQ(contents("Dropbox/a.txt"), "a");
+    }
+}
+
+TEST(MoveWithoutDropboxFolder, EverySourceIsRefusedAsNotInTheDropboxFolder)
+{
+    TempHome home;
+    const QString storageRoot = home.makeFolder("Cloud/Apps/vantree");
+    const QString item = home.writeFile("Cloud/a.txt", "a");
+
+    for (const QString& source : QStringList{item, storageRoot + "/uploads/b.txt", "/"}) {
+        SCOPED_TRACE(source.toStdString());
+        const QJsonObject result = moveRequest(source, storageRoot);
+        EXPECT_EQ(result.value("error").toString(),
+                  QStringLiteral("%1 is not in your Dropbox folder").arg(source));
+    }
+    EXPECT_EQ(moveRequest(QString(), storageRoot).value("error").toString(),
+              "Not removed from Dropbox, no path was given");
+    EXPECT_TRUE(QFileInfo::exists(item));
+}
+
+} // namespace
