@@ -115,6 +115,10 @@ public:
 
     // --- File actions (actions/) ----------------------------------------------------------
 
+    // Box rule of thumbnail paths (actions/ThumbnailRequests.cpp): the field's leading
+    // decimal number, 128 when it is not greater than 2 or greater than 4096.
+    static double getDimension(const QString& field);
+
     // Copy in (actions/CopyToCloud.cpp): true when the source still has to be copied to the
     // destination (nothing there, or the differing item there was moved aside to its first
     // free old-version name " V%d"); false when an equal item already lies there.

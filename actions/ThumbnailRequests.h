@@ -1,0 +1,22 @@
+// How thumbnail and preview requests name what they picture: the item path with fields
+// appended to its last component as dot-separated suffixes.
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+// What a thumbnail path asks for.
+struct ThumbnailTarget
+{
+    QString itemPath; // the root folder "/" and the computer marker included
+    QSizeF box;       // width and height by the box rule
+    bool makeJPEG = true;
+};
+
+// Reads "<item path>.<stamp>.<width>.<height>.<format>": the format "png" gives PNG, any
+// other JPEG. "/.1" followed by nine more characters names the root folder, ".0" the
+// computer.
+ThumbnailTarget thumbnailTargetForPath(const QString& path);
+
+// The item a preview path names: the path without its last field, whatever it is.
+QString previewItemPathForPath(const QString& path);
