@@ -1,0 +1,135 @@
+"""Thumbnails and previews seen from the request server: the image travels as URL-safe
+Base64 under "thumb" or "preview" in a clear result, and as the raw bytes alone in an
+encrypted one."""
+
+import base64
+import json
+import struct
+import zlib
+
+import pytest
+
+import protection
+
+SESSION = "s1"
+PASSWORD = "thumbs ~#~ pw"
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def solid_png(width, height, rgb):
+    """A PNG of one colour, written with the standard library."""
+    def chunk(kind, payload):
+        return (struct.pack(">I", len(payload)) + kind + payload
+                + struct.pack(">I", zlib.crc32(kind + payload)))
+    rows = (b"\x00" + bytes(rgb) * width) * height
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (PNG_SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+def image_size(data):
+    """(format, width, height) of PNG or JPEG bytes."""
+    if data.startswith(PNG_SIGNATURE):
+        return ("png",) + struct.unpack(">II", data[16:24])
+    assert data.startswith(b"\xff\xd8\xff"), data[:8]
+    at = 2
+    while at < len(data):
+        marker, length = data[at + 1], struct.unpack(">H", data[at + 2:at + 4])[0]
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            height, width = struct.unpack(">HH", data[at + 5:at + 9])
+            return ("jpeg", width, height)
+        at += 2 + length
+    raise AssertionError("no frame header")
+
+
+def decoded(text):
+    return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
+
+
+class Pictures:
+    """An agent with one live session, a request server handing it work, and a 1600 by
+    1200 photo in the home folder."""
+
+    def __init__(self, vantree_bin, home, request_server, launch_agent, password=""):
+        if password:
+            protection.set_password(vantree_bin, home, password)
+        computer_id = protection.status(vantree_bin, home)["computer_id"]
+        self.key = protection.key_string(computer_id, password)
+        self.proof = protection.proof(computer_id, password)
+        self.server = request_server
+        self.photo = home.path / "Pictures" / "photo.png"
+        self.photo.parent.mkdir(parents=True)
+        self.photo.write_bytes(solid_png(1600, 1200, (200, 30, 30)))
+        home.dropbox_root.add_session(SESSION)
+        self.agent = launch_agent(home, request_server.url)
+        assert request_server.wait_for_post() is not None, self.agent.lines
+
+    def run(self, request, encrypted=False, timeout=20):
+        """Hands the request out; answers the post that carries its result."""
+        mark = len(self.server.posts)
+        request = {"os_session": SESSION, "pword_hash": self.proof, "case": "c", **request}
+        if encrypted:
+            request = protection.encrypted_request(request, self.key, os_session=SESSION)
+            wanted = lambda post: post.path == "/result_encrypted"  # noqa: E731
+        else:
+            wanted = lambda post: ("result" in post.fields  # noqa: E731
+                                   and post.envelope("result").get("case") == "c")
+        self.server.queue_requests([request])
+        post = self.server.wait_for_post(wanted, timeout=timeout, after=mark)
+        assert post is not None, self.agent.lines[-20:]
+        return post
+
+
+@pytest.fixture
+def pictures(vantree_bin, home, request_server, launch_agent):
+    return Pictures(vantree_bin, home, request_server, launch_agent)
+
+
+@pytest.mark.parametrize("fields, kind, size", [
+    ("400.300.png", "png", (400, 300)),
+    ("320.320.jpg", "jpeg", (320, 240)),
+    # A box of 128 (from the unusable sizes) is drawn as a document icon; "PNG" is not "png".
+    ("1.1.PNG", "jpeg", None),
+])
+def test_a_thumb_request_is_answered_with_the_image(pictures, fields, kind, size):
+    path = f"{pictures.photo}.1400000000.{fields}"
+    result = pictures.run({"request_type": "thumb", "path": path}).envelope("result")
+    assert result["path"] == path
+    got_kind, width, height = image_size(decoded(result["thumb"]))
+    assert got_kind == kind
+    if size:
+        assert (width, height) == size
+    else:
+        assert 64 < max(width, height) and width <= 128 and height <= 128
+
+
+def test_a_preview_of_a_photo_fits_768_by_1024(pictures):
+    result = pictures.run({"request_type": "preview",
+                           "path": f"{pictures.photo}.jpg"}).envelope("result")
+    assert image_size(decoded(result["preview"])) == ("jpeg", 768, 576)
+
+
+@pytest.mark.parametrize("request_type, suffix", [("thumb", ".1400000000.128.128.jpg"),
+                                                  ("preview", ".jpg")])
+def test_an_item_that_cannot_be_pictured_comes_back_without_an_image(pictures, home,
+                                                                     request_type, suffix):
+    path = str(home.path / "gone.jpg") + suffix
+    result = pictures.run({"request_type": request_type, "path": path}).envelope("result")
+    assert result["path"] == path
+    assert "thumb" not in result and "preview" not in result
+    assert "error" not in result
+
+
+def test_an_encrypted_thumb_is_answered_with_the_raw_image_bytes(vantree_bin, home,
+                                                                  request_server, launch_agent):
+    pictures = Pictures(vantree_bin, home, request_server, launch_agent, PASSWORD)
+    post = pictures.run({"request_type": "thumb",
+                         "path": f"{pictures.photo}.1400000000.128.96.png"}, encrypted=True)
+    assert "result" not in post.fields
+    image = protection.decrypt(post.fields["result_encrypted"], pictures.key)
+    kind, width, height = image_size(image)
+    assert kind == "png" and width <= 128 and height <= 96
+    # The computer picture comes the same way.
+    post = pictures.run({"request_type": "thumb", "path": ".0.128.128.png"}, encrypted=True)
+    assert protection.decrypt(post.fields["result_encrypted"], pictures.key).startswith(
+        PNG_SIGNATURE)
