@@ -1,3 +1,72 @@
+// The search request: picks the list (computer list, listing or metadata search), cuts out
+// the requested page, polishes it and adds the result keys with the computer's fields.
+#include "search/FinderOrder.h"
+#include "search/Paging.h"
 #include "service/vt_Searcher.h"
+#include "utils/Clock.h"
+#include "utils/vt_FileUtils.h"
+#include "utils/vt_SimpleUtils.h"
 
-void vt_Searcher::handleSearchRequest(QJsonObject&) {}
+#include <QJsonArray>
+
+namespace {
+
+const QLatin1String kComputerList("root_folders");
+
+QString textOf(const QJsonObject& request, const char* key)
+{
+    return request.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+void vt_Searcher::handleSearchRequest(QJsonObject& request)
+{
+    const QString searchDir = textOf(request, "search_dir");
+    const QString fileType = textOf(request, "file_type");
+    const QString nameSearch = textOf(request, "name_search");
+    const QString searchString = textOf(request, "search_string");
+    const QString storageRoot = textOf(request, "vantree_folder");
+    const bool computerList = searchDir == kComputerList;
+
+    ItemRecords list;
+    if (computerList) {
+        list = doComputerList();
+    } else if (fileType.isEmpty() && nameSearch.isEmpty() && searchString.isEmpty()) {
+        list = doListing(searchDir);
+        // The roots keep the order they are built in.
+        if (!searchDir.isEmpty())
+            finder::sortByDisplayName(list);
+    } else {
+        // Search results stay in the query's order, most recently changed first.
+        list = doSpotlightSearch(searchDir, fileType, nameSearch, searchString);
+    }
+
+    const paging::Page page = paging::pageOf(
+        list.size(), paging::requestedPage(request.value(QLatin1String("result_page"))));
+    ItemRecords items(std::make_move_iterator(list.begin() + page.start),
+                      std::make_move_iterator(list.begin() + page.start + page.count));
+    polishResults(items, storageRoot);
+
+    QJsonArray itemsJson;
+    for (const ItemRecord& item : items)
+        itemsJson.append(item.toJson());
+    request.insert(QLatin1String("items"), itemsJson);
+    request.insert(QLatin1String("total_item_count"), qint64(list.size()));
+    request.insert(QLatin1String("num_pages"), page.numPages);
+    request.insert(QLatin1String("page_size"), page.pageSize);
+    request.insert(
+        QLatin1String("sub_folders"),
+        QJsonArray::fromStringList(computerList ? QStringList() : getSubFolders(searchDir)));
+
+    // The same values as the computer info file's fields of these names.
+    request.insert(QLatin1String("computer_name"), vt_SimpleUtils::computerName());
+    request.insert(QLatin1String("last_updated"), vt_FileUtils::JSONDate(Clock::currentDateTime()));
+    request.insert(QLatin1String("platform"), QLatin1String("osx"));
+    request.insert(QLatin1String("dropbox_path"), vt_FileUtils::dropBoxFolderGET(storageRoot));
+    request.insert(QLatin1String("uploads_folder"),
+                   storageRoot.isEmpty()
+                       ? QString()
+                       : vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot));
+    request.insert(QLatin1String("app_version"), vt_FileUtils::getAppVersionString());
+}

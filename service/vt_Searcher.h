@@ -14,11 +14,16 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QRunnable>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "search/ItemRecord.h"
+
+class MDItem;
 class QThreadPool;
+class vt_FileCompareCache;
 
 class vt_Searcher : public QRunnable
 {
@@ -112,6 +117,80 @@ public:
     static void refreshMatchedFilesCache(bool force);
 
     // --- Search and browsing (search/) ----------------------------------------------------
+
+    // Query building (search/QueryBuilding.cpp).
+    // The text without leading and trailing white space and newlines.
+    static QString trimWhiteStuff(const QString& text);
+    // Search terms of typed text: words, double-quoted phrases, "word:" joined to the next.
+    static QStringList readSpaceAndQuoteDelimitedStringIntoArray(const QString& typedStuff);
+    // The query with one display-name fragment per term appended.
+    static QString addFileNameSearch(const QString& query, const QString& typedStuff);
+    // The query with the content-type fragment appended (unchanged for an empty type).
+    static QString addFileTypeSearch(const QString& query, const QString& fileType);
+    // The query with one any-attribute fragment per term appended.
+    static QString addAllSearch(const QString& query, const QString& typedStuff);
+    // The query with the fragment that leaves out system files appended.
+    static QString addSkipSystemFilesSearch(const QString& query);
+    // The complete query string for the three search texts; never empty.
+    static QString currentQueryString(const QString& fileType, const QString& name_search,
+                                      const QString& search_string);
+    // True when a hit is to be dropped from search results (caches).
+    static bool excludeSpotlightPath(const QString& path);
+    // Item records of the metadata query below the folder, most recently changed first, at
+    // most 600 (search/SpotlightSearch.cpp).
+    static ItemRecords doSpotlightSearch(const QString& folder, const QString& fileType,
+                                         const QString& name_search,
+                                         const QString& search_string);
+
+    // Item records (search/ItemRecords.cpp).
+    // The record of the item at the path.
+    static ItemRecord fileInfoDict(const QString& path);
+    // The user-visible name of the item; mail messages take the name the metadata gives.
+    static QString displayNameAtPath(const QString& path);
+    // True for a package shown as a single file (not the iPhoto library, not an aplibrary).
+    static bool isSealedPackage(const QString& path);
+    // Finder-like order of two records by display name (search/FinderOrder.cpp): negative
+    // when a comes first, positive when b does, 0 only for equal names.
+    static int finderSortWithLocale(const ItemRecord& a, const ItemRecord& b);
+
+    // Result polishing (search/ResultPolishing.cpp, search/ItemMetadata.cpp).
+    // Adds the upload, match, preview and extra-information keys to each record with a path;
+    // storageRoot is the request's vantree_folder.
+    static void polishResults(ItemRecords& items, const QString& storageRoot);
+    // True when the item may be offered for copying into the cloud folder.
+    static bool okToUpload(const QString& path);
+    // One line of metadata for the item ("" when it has none).
+    static QString extraInfoString(const QString& path);
+    static QString extraInfoString(const MDItem* item);
+    // Size of the preview image made for the item: its media size fitted into 768 x 1024.
+    static QSizeF previewSize(const QString& path);
+    static QSizeF previewSize(const MDItem* item);
+    // Pixel size, else page size, of the item; 0 for what it lacks.
+    static QSizeF mediaSize(const MDItem* item);
+    // The attribute as text (lists joined by ","), or nothing when the item lacks it.
+    static std::optional<QString> mdItemString(const MDItem* item, const QString& attribute);
+    // The text with the formatted value appended after ", " (nothing for an empty value).
+    static QString add(const QString& value, const QString& to, const QString& format);
+
+    // Listings (search/Listings.cpp).
+    // The listing for a search folder: roots, iPhoto, iCloud or a plain folder.
+    static ItemRecords doListing(const QString& path);
+    // This computer as a single record.
+    static ItemRecords doComputerList();
+    // The roots of this computer, in their fixed order.
+    static ItemRecords doRoots();
+    // The visible entries of the folder, in the file system's order.
+    static ItemRecords doFolderListing(const QString& path);
+    // The folder listing with display names cut after the last "~".
+    static ItemRecords doICloudListing(const QString& path);
+    // A folder of the iPhoto library: folders, or all images two levels below Masters.
+    static ItemRecords doIPhotoListing(const QString& path);
+    // Full paths of the visible folders directly inside the path ("/" for ""), sealed
+    // packages left out.
+    static QStringList getSubFolders(const QString& path);
+
+    // The storage root's uploads match cache, made on first use (search/UploadsMatchCache.cpp).
+    static vt_FileCompareCache* getCompareCache(const QString& storageRoot);
 
     // --- File actions (actions/) ----------------------------------------------------------
 

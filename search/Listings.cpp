@@ -1,0 +1,137 @@
+// The listings a search request answers without search text: the computer list, the roots,
+// plain folders, and the iCloud and iPhoto folders, which list differently.
+#include "platform/keychain/ls_Keychain.h"
+#include "platform/workspace/Workspace.h"
+#include "search/DirectoryScan.h"
+#include "search/RecordMaking.h"
+#include "service/vt_Searcher.h"
+#include "utils/PathRules.h"
+#include "utils/vt_FileUtils.h"
+#include "utils/vt_SimpleUtils.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+const QLatin1String kMasters("Masters");
+// The content type of every image.
+const QLatin1String kImageContentType("public.image");
+
+// Calls visit(entry, name) for every entry of the folder that the file manager shows: names
+// beginning with "." and the names in the folder's ".hidden" file are left out.
+template <typename Visit> void forEachVisibleEntry(const QString& folder, Visit&& visit)
+{
+    // Paths are taken literally but must be absolute: a relative path (or one with a
+    // leading "~") would otherwise name a folder below the agent's working directory.
+    if (!folder.startsWith(QLatin1Char('/')))
+        return;
+    const QStringList hiddenList = workspace::hiddenNamesInFolder(folder);
+    const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
+    dirscan::forEachEntry(folder, [&](const dirscan::Entry& entry) {
+        if (entry.name[0] == '.')
+            return;
+        const QString name = QFile::decodeName(entry.name);
+        if (!hidden.isEmpty() && hidden.contains(name))
+            return;
+        visit(entry, name);
+    });
+}
+
+bool lastComponentIsMasters(const QString& path)
+{
+    return paths::lastPathComponent(path) == kMasters;
+}
+
+} // namespace
+
+ItemRecords vt_Searcher::doListing(const QString& path)
+{
+    if (path.isEmpty())
+        return doRoots();
+    const QString iPhotoLibrary = vt_FileUtils::iPhotoPath();
+    if (!iPhotoLibrary.isEmpty() && path.contains(iPhotoLibrary))
+        return doIPhotoListing(path);
+    if (path == vt_FileUtils::iCloudPath())
+        return doICloudListing(path);
+    return doFolderListing(path);
+}
+
+ItemRecords vt_Searcher::doComputerList()
+{
+    // The empty path, sent back as search_dir, asks for the roots.
+    ItemRecord computer;
+    computer.dir = true;
+    computer.display = vt_SimpleUtils::computerName();
+    // A store that cannot be read says nothing about the password: the key is left out.
+    const ls_Keychain::ReadResult password =
+        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+    computer.pwordRequired =
+        password.status == ls_Keychain::ReadResult::Status::Found && !password.value.isEmpty();
+    return {computer};
+}
+
+ItemRecords vt_Searcher::doRoots()
+{
+    ItemRecords roots;
+    const QStringList rootPaths = vt_FileUtils::homeVolumePaths();
+    for (const QString& root : rootPaths) {
+        // A standard folder the user never made has nothing to show.
+        if (paths::existsAtPath(root))
+            roots.append(fileInfoDict(root));
+    }
+    return roots;
+}
+
+ItemRecords vt_Searcher::doFolderListing(const QString& path)
+{
+    ItemRecords listing;
+    records::IPhotoLibrary library;
+    forEachVisibleEntry(path, [&](const dirscan::Entry& entry, const QString& name) {
+        struct stat status;
+        const bool readable = dirscan::statEntry(entry, &status);
+        listing.append(records::recordFromStatus(paths::appendingPathComponent(path, name), name,
+                                                 readable ? &status : nullptr, library));
+    });
+    return listing;
+}
+
+ItemRecords vt_Searcher::doICloudListing(const QString& path)
+{
+    ItemRecords listing = doFolderListing(path);
+    // App folders are named like com~apple~TextEdit: show the last part.
+    for (ItemRecord& record : listing)
+        record.display = record.display.section(QLatin1Char('~'), -1);
+    return listing;
+}
+
+ItemRecords vt_Searcher::doIPhotoListing(const QString& path)
+{
+    // The library opens on its Masters folder; Masters and the folders directly inside it
+    // list as folders; a folder two levels below Masters shows every image beneath it.
+    if (path == vt_FileUtils::iPhotoPath())
+        return doFolderListing(paths::appendingPathComponent(path, kMasters));
+    if (lastComponentIsMasters(path))
+        return doFolderListing(path);
+    const QString parent = paths::deletingLastPathComponent(path);
+    if (lastComponentIsMasters(parent))
+        return doFolderListing(path);
+    if (lastComponentIsMasters(paths::deletingLastPathComponent(parent)))
+        return doSpotlightSearch(path, kImageContentType, QString(), QString());
+    return doFolderListing(path);
+}
+
+QStringList vt_Searcher::getSubFolders(const QString& path)
+{
+    const QString folder = path.isEmpty() ? QStringLiteral("/") : path;
+    QStringList subFolders;
+    records::IPhotoLibrary library;
+    forEachVisibleEntry(folder, [&](const dirscan::Entry& entry, const QString& name) {
+        if (!dirscan::isFolderEntry(entry))
+            return;
+        const QString child = paths::appendingPathComponent(folder, name);
+        if (!records::sealedPackage(child, true, library))
+            subFolders.append(child);
+    });
+    return subFolders;
+}

@@ -1,0 +1,45 @@
+// Running a search through the metadata query service below one folder.
+#include "platform/metadata/MDAttributes.h"
+#include "platform/metadata/MDQuery.h"
+#include "service/vt_Searcher.h"
+#include "utils/PathRules.h"
+
+namespace {
+
+// Bounds the work of one search: every kept hit becomes a record before paging.
+constexpr int kMaxSearchResults = 600;
+
+} // namespace
+
+ItemRecords vt_Searcher::doSpotlightSearch(const QString& folder, const QString& fileType,
+                                           const QString& name_search, const QString& search_string)
+{
+    const QString scope = folder.isEmpty() ? QStringLiteral("/") : paths::expandTilde(folder);
+    const QString queryString = currentQueryString(fileType, name_search, search_string);
+    if (queryString.isEmpty())
+        return {};
+
+    const QString sortAttribute = QLatin1String(md::kMDItemContentModificationDate);
+    const auto query = MDQuery::create(queryString, {sortAttribute});
+    if (!query)
+        return {};
+    // Most recently changed first.
+    query->setSortOptionFlagsForAttribute(sortAttribute, true);
+    query->setSearchScope({scope});
+    query->setMaxCount(kMaxSearchResults);
+    if (!query->execute())
+        return {};
+
+    ItemRecords records;
+    const int count = query->resultCount();
+    for (int i = 0; i < count; ++i) {
+        const auto item = query->resultAtIndex(i);
+        if (!item)
+            continue;
+        const QString path = item->path();
+        if (path.isEmpty() || excludeSpotlightPath(path))
+            continue;
+        records.append(fileInfoDict(path));
+    }
+    return records;
+}

@@ -1,0 +1,161 @@
+#include "service/vt_Searcher.h"
+#include "tests/search/CloudHome.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A folder of count files named f001, f002, ... (sorted order = creation order).
+QString folderOfFiles(const TempHome& home, const QString& name, int count)
+{
+    const QString folder = home.makeFolder(name);
+    for (int i = 1; i <= count; ++i)
+        home.writeFile(name + QStringLiteral("/f%1").arg(i, 3, 10, QLatin1Char('0')), "x");
+    return folder;
+}
+
+QJsonObject search(const QJsonObject& fields)
+{
+    QJsonObject request = fields;
+    vt_Searcher searcher;
+    searcher.handleSearchRequest(request);
+    return request;
+}
+
+QStringList displaysOf(const QJsonObject& result)
+{
+    QStringList names;
+    for (const QJsonValue& item : result.value(QLatin1String("items")).toArray())
+        names.append(item.toObject().value(QLatin1String("display")).toString());
+    return names;
+}
+
+struct PagingCase
+{
+    int files;
+    QJsonValue resultPage; // undefined: no result_page key
+    int itemCount;
+    const char* firstItem; // "" for an empty page
+    int numPages;
+    int pageSize;
+};
+
+class PagingTest : public ::testing::TestWithParam<PagingCase>
+{
+};
+
+TEST_P(PagingTest, CutsThePageAndKeepsTheTotals)
+{
+    const PagingCase& c = GetParam();
+    CloudHome home;
+    const QString folder = folderOfFiles(home, QStringLiteral("list"), c.files);
+    QJsonObject request{{"search_dir", folder}, {"vantree_folder", home.storageRoot()}};
+    if (!c.resultPage.isUndefined())
+        request.insert(QLatin1String("result_page"), c.resultPage);
+
+    const QJsonObject result = search(request);
+    const QStringList items = displaysOf(result);
+    EXPECT_EQ(items.size(), c.itemCount);
+    EXPECT_EQ(items.value(0), QString::fromUtf8(c.firstItem));
+    EXPECT_EQ(result.value(QLatin1String("total_item_count")).toInt(-1), c.files);
+    EXPECT_EQ(result.value(QLatin1String("num_pages")).toInt(-1), c.numPages);
+    EXPECT_EQ(result.value(QLatin1String("page_size")).toInt(-1), c.pageSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, PagingTest,
+    ::testing::Values(PagingCase{0, QJsonValue::Undefined, 0, "", 1, 0},
+                      PagingCase{72, 3, 72, "f001", 1, 72},
+                      PagingCase{73, QJsonValue::Undefined, 40, "f001", 2, 40},
+                      PagingCase{73, 1, 33, "f041", 2, 40}, PagingCase{73, "1", 33, "f041", 2, 40},
+                      PagingCase{80, 1, 40, "f041", 2, 40}, PagingCase{80, 2, 0, "", 2, 40},
+                      PagingCase{80, -1, 0, "", 2, 40}, PagingCase{80, 1e300, 0, "", 2, 40},
+                      PagingCase{80, "many", 40, "f001", 2, 40}));
+
+TEST(SearchRequest, FolderListingResultCarriesEveryKey)
+{
+    CloudHome home;
+    const QString folder = home.makeFolder(QStringLiteral("mixed"));
+    for (const char* name : {"a10", "B1", "a2"})
+        home.writeFile(QStringLiteral("mixed/") + QLatin1String(name), "x");
+    home.makeFolder(QStringLiteral("mixed/inner"));
+
+    const QJsonObject result =
+        search({{"search_dir", folder}, {"vantree_folder", home.storageRoot()}, {"extra", 1}});
+    EXPECT_EQ(displaysOf(result), (QStringList{"a2", "a10", "B1", "inner"}));
+    EXPECT_EQ(result.value(QLatin1String("extra")).toInt(), 1);
+    EXPECT_EQ(result.value(QLatin1String("sub_folders")).toArray(),
+              QJsonArray::fromStringList({folder + QStringLiteral("/inner")}));
+    EXPECT_EQ(result.value(QLatin1String("platform")).toString(), QStringLiteral("osx"));
+    EXPECT_EQ(result.value(QLatin1String("dropbox_path")).toString(), home.dropbox());
+    const QString uploads = result.value(QLatin1String("uploads_folder")).toString();
+    EXPECT_TRUE(uploads.startsWith(home.uploads() + QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo(uploads).isDir());
+    EXPECT_FALSE(result.value(QLatin1String("computer_name")).toString().isEmpty());
+    EXPECT_FALSE(result.value(QLatin1String("app_version")).toString().isEmpty());
+    EXPECT_GT(result.value(QLatin1String("last_updated")).toDouble(), 1.6e9);
+    EXPECT_FALSE(result.contains(QLatin1String("error")));
+
+    for (const QJsonValue& value : result.value(QLatin1String("items")).toArray()) {
+        const QJsonObject item = value.toObject();
+        for (const char* key : {"path", "display", "dir", "mod_date", "pkg", "extra_info",
+                                "preview_width", "preview_height", "up_ok"})
+            EXPECT_TRUE(item.contains(QLatin1String(key))) << key;
+        EXPECT_EQ(item.contains(QLatin1String("size")),
+                  item.value(QLatin1String("display")) != QLatin1String("inner"));
+    }
+}
+
+TEST(SearchRequest, ComputerListIgnoresSearchText)
+{
+    CloudHome home;
+    const QJsonObject result = search({{"search_dir", "root_folders"},
+                                       {"name_search", "report"},
+                                       {"vantree_folder", home.storageRoot()}});
+    const QJsonArray items = result.value(QLatin1String("items")).toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toObject().value(QLatin1String("path")).toString(), QString());
+    EXPECT_FALSE(items[0].toObject().contains(QLatin1String("extra_info")));
+    EXPECT_EQ(result.value(QLatin1String("sub_folders")).toArray(), QJsonArray());
+    EXPECT_EQ(result.value(QLatin1String("page_size")).toInt(), 1);
+}
+
+TEST(SearchRequest, RootsKeepTheirOrderAndSubFoldersComeFromTheTop)
+{
+    CloudHome home;
+    home.makeFolder(QStringLiteral("Documents"));
+    const QJsonObject result = search({{"vantree_folder", home.storageRoot()}});
+    const QJsonArray items = result.value(QLatin1String("items")).toArray();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0].toObject().value(QLatin1String("path")).toString(), home.path());
+    EXPECT_EQ(items[1].toObject().value(QLatin1String("path")).toString(),
+              home.file(QStringLiteral("Documents")));
+    EXPECT_TRUE(
+        result.value(QLatin1String("sub_folders")).toArray().contains(QStringLiteral("/usr")));
+}
+
+TEST(SearchRequest, NameSearchBelowAFolderSkipsCaches)
+{
+    CloudHome home;
+    home.writeFile(QStringLiteral("tree/report-2012.txt"), "x");
+    home.writeFile(QStringLiteral("tree/Library/Caches/report-cache.txt"), "x");
+    home.writeFile(QStringLiteral("tree/library/caches/report-lower.txt"), "x");
+    home.writeFile(QStringLiteral("tree/other.txt"), "x");
+
+    // A search expands a leading "~", unlike a listing.
+    for (const QString& folder : {home.file(QStringLiteral("tree")), QStringLiteral("~/tree")}) {
+        const QJsonObject result = search({{"search_dir", folder},
+                                           {"name_search", "report"},
+                                           {"vantree_folder", home.storageRoot()}});
+        QStringList names = displaysOf(result);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"report-2012.txt", "report-lower.txt"}));
+        EXPECT_EQ(result.value(QLatin1String("total_item_count")).toInt(), 2);
+    }
+}
+
+} // namespace
