@@ -1,4 +1,5 @@
 #include "platform/keychain/ls_Keychain.h"
+#include "platform/settings/UserDefaults.h"
 #include "tests/platform/keychain/FileStoreHome.h"
 
 #include <QDir>
@@ -17,6 +18,13 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat status = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
 }
 
 TEST(FileSecretStore, IsTheStoreWhenForced)
@@ -52,23 +60,18 @@ TEST(FileSecretStore, WritesAnOwnerOnlyFileByReplacingIt)
     // An older file that others may read, as a careless copy could leave it.
     home.writeFile(".config/vantree/secrets.json", R"({"other": "kept"})");
     ASSERT_EQ(::chmod(QFile::encodeName(home.secretsFile()).constData(), 0644), 0);
-    struct stat before
-    {
-    };
-    ASSERT_EQ(::stat(QFile::encodeName(home.secretsFile()).constData(), &before), 0);
+    const struct stat before = statOf(home.secretsFile());
 
     ASSERT_TRUE(ls_Keychain::setString("pw", "computer_password_A"));
 
-    struct stat after
-    {
-    };
-    ASSERT_EQ(::stat(QFile::encodeName(home.secretsFile()).constData(), &after), 0);
+    const struct stat after = statOf(home.secretsFile());
     EXPECT_EQ(after.st_mode & 07777, mode_t(0600));
     // A new file renamed into place, not the old one rewritten.
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(
-        QDir(QFileInfo(home.secretsFile()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-        QStringList{QStringLiteral("secrets.json")});
+    // No temporary file left behind.
+    EXPECT_EQ(QDir(QFileInfo(home.secretsFile()).absolutePath())
+                  .entryList({QStringLiteral("*secrets*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("secrets.json")});
     EXPECT_EQ(QJsonDocument::fromJson(fileBytes(home.secretsFile())).object(),
               (QJsonObject{{"other", "kept"}, {"computer_password_A", "pw"}}));
 }
@@ -110,8 +113,31 @@ TEST(FileSecretStore, AnUnreadableOrCorruptFileIsAFailure)
         EXPECT_EQ(ls_Keychain::stringForKey("computer_password_A").status, Status::Failed);
 
         EXPECT_EQ(ls_Keychain::setString("new", "computer_password_A"), !c.writeRefused);
-        if (c.writeRefused && c.contents)
+        if (c.writeRefused && c.contents) {
             EXPECT_EQ(fileBytes(home.secretsFile()), QByteArray(c.contents));
+        }
+    }
+}
+
+// Where the password was saved decides the automatic choice, so a store that does not
+// answer is a failure rather than an empty password in the other store.
+TEST(FileSecretStore, TheAutomaticChoiceKeepsTheStoreOfTheLastSave)
+{
+    FileStoreHome home;
+    ASSERT_TRUE(ls_Keychain::setString("pw", "computer_password_A"));
+    EXPECT_EQ(UserDefaults::value("PasswordStore").toString(), QStringLiteral("file"));
+
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("VANTREE_SECRET_STORE", "auto");
+    EXPECT_EQ(ls_Keychain::storeName(), QStringLiteral("file"));
+    EXPECT_EQ(ls_Keychain::stringForKey("computer_password_A").value, QStringLiteral("pw"));
+
+    UserDefaults::setValue("PasswordStore", "secret-service");
+    EXPECT_EQ(ls_Keychain::storeName(), QStringLiteral("secret-service"));
+    EXPECT_EQ(ls_Keychain::stringForKey("computer_password_A").status, Status::Failed);
+    if (!savedBus.isEmpty()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
     }
 }
 
