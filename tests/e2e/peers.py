@@ -1,0 +1,415 @@
+"""Peers of the end-to-end tests: a temporary home with storage roots, a local request
+server, and a launcher for the agent.
+
+Everything here is independent of the agent's own code: the payload envelope (compact JSON,
+one zlib stream, URL-safe Base64) and the form body are decoded with the standard library.
+"""
+
+import base64
+import errno
+import json
+import os
+import re
+import select
+import signal
+import socket
+import subprocess
+import threading
+import time
+import urllib.parse
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+STORAGE_ROOT = Path("Apps") / "vantree"
+DATA_FOLDER = "data.vtrdata"
+
+
+# --- Payload envelope ---------------------------------------------------------------------
+
+
+def decode_envelope(text):
+    """The JSON value inside a payload envelope (URL-safe Base64 of a zlib stream)."""
+    padded = text + "=" * (-len(text) % 4)
+    return json.loads(zlib.decompress(base64.urlsafe_b64decode(padded)).decode("utf-8"))
+
+
+def encode_envelope(value):
+    """A payload envelope of the value, as the web application would make it."""
+    compact = json.dumps(value, separators=(",", ":")).encode("utf-8")
+    return base64.urlsafe_b64encode(zlib.compress(compact)).decode("ascii")
+
+
+# --- Home folder and storage roots --------------------------------------------------------
+
+
+class StorageRoot:
+    """A storage root (Apps/vantree in a synced folder) with its data and sessions folders."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        self.data_folder = self.path / DATA_FOLDER
+        self.sessions = self.data_folder / "sessions"
+        self.sessions.mkdir(parents=True, exist_ok=True)
+        self.write_marker()
+
+    def write_marker(self, date=None):
+        """The marker file sessions_are_here.json, dated now unless told."""
+        marker = {"date": time.time() if date is None else date}
+        (self.data_folder / "sessions_are_here.json").write_text(json.dumps(marker))
+
+    def add_session(self, name, date=None, content=None):
+        """A session file name.json dated now (or at date); content replaces the JSON text
+        as given (bytes or str). Answers its path."""
+        path = self.sessions / f"{name}.json"
+        if content is None:
+            content = json.dumps({"date": time.time() if date is None else date})
+        if isinstance(content, str):
+            content = content.encode("utf-8")
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content)
+        return path
+
+    def add_file(self, relative, content=b"{}"):
+        """Any file below the sessions folder (to place entries that are no sessions)."""
+        path = self.sessions / relative
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content)
+        return path
+
+    def remove_session(self, name):
+        (self.sessions / f"{name}.json").unlink(missing_ok=True)
+
+
+class Home:
+    """A temporary home folder with a Dropbox folder (~/.dropbox/info.json naming ~/Dropbox)
+    and its storage root ~/Dropbox/Apps/vantree, with a fresh marker and a sessions folder."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        self.path.mkdir(parents=True, exist_ok=True)
+        self.dropbox = self.path / "Dropbox"
+        self.dropbox.mkdir(exist_ok=True)
+        info = self.path / ".dropbox" / "info.json"
+        info.parent.mkdir(exist_ok=True)
+        info.write_text(json.dumps({"personal": {"path": str(self.dropbox)}}))
+        self.dropbox_root = StorageRoot(self.dropbox / STORAGE_ROOT)
+        self.gdrive_root = None
+
+    def add_gdrive_root(self):
+        """A second storage root, ~/GDrive/Apps/vantree, after the Dropbox one in the list."""
+        self.gdrive_root = StorageRoot(self.path / "GDrive" / STORAGE_ROOT)
+        return self.gdrive_root
+
+    def environment(self):
+        """The variables that confine an agent to this home."""
+        runtime = self.path / ".run"
+        runtime.mkdir(mode=0o700, exist_ok=True)
+        return {
+            "HOME": str(self.path),
+            "XDG_CONFIG_HOME": str(self.path / ".config"),
+            "XDG_DATA_HOME": str(self.path / ".local" / "share"),
+            "XDG_CACHE_HOME": str(self.path / ".cache"),
+            "XDG_STATE_HOME": str(self.path / ".local" / "state"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "XDG_CONFIG_DIRS": str(self.path / ".xdg-config-dirs"),
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+        }
+
+
+# --- Request server -----------------------------------------------------------------------
+
+
+class RecordedPost:
+    """One POST as the server received it."""
+
+    def __init__(self, path, headers, body):
+        self.time = time.monotonic()
+        self.path = path
+        self.headers = headers
+        self.body = body
+        self.field_list = urllib.parse.parse_qsl(
+            body.decode("ascii"), keep_blank_values=True, strict_parsing=bool(body))
+        self.fields = dict(self.field_list)
+
+    def envelope(self, name):
+        """The decoded payload envelope of a field."""
+        return decode_envelope(self.fields[name])
+
+    def sessions(self):
+        """The session names of os_sessions, sorted."""
+        return sorted(self.envelope("os_sessions"))
+
+    def __repr__(self):
+        return f"RecordedPost({self.path!r}, {sorted(self.fields)!r})"
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"  # keep-alive, as the agent's client uses it
+
+    def setup(self):
+        super().setup()
+        self.server.owner._connection_opened()
+
+    def finish(self):
+        try:
+            super().finish()
+        finally:
+            self.server.owner._connection_closed()
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        owner = self.server.owner
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length else b""
+        owner._record(RecordedPost(self.path, dict(self.headers.items()), body))
+        reply = owner._next_reply()
+        if reply is None:
+            self._wait_for_client_to_leave()
+            return
+        status, payload, content_type = reply
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        self.wfile.write(payload)
+
+    def _wait_for_client_to_leave(self):
+        """Never answers: holds the connection until the client closes it or the server
+        stops."""
+        self.close_connection = True
+        owner = self.server.owner
+        while not owner._stopping.is_set():
+            readable, _, _ = select.select([self.connection], [], [], 0.1)
+            if not readable:
+                continue
+            try:
+                if not self.connection.recv(4096):
+                    owner._client_hung_up()
+                    return
+            except OSError:
+                owner._client_hung_up()
+                return
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class RequestServer:
+    """A request server on 127.0.0.1 at a free port, in a thread of the test process.
+
+    Records every POST (path, headers, decoded form fields). Answers each with the
+    configured reply: by default status 200 and {"requests": [...]} holding the next queued
+    batch (or none); reply() sets a fixed status and body; hang() makes it accept and read
+    requests but never answer."""
+
+    def __init__(self):
+        self._lock = threading.Condition()
+        self._posts = []
+        self._batches = []
+        self._fixed = None
+        self._hang = False
+        self._open = 0
+        self._peak_open = 0
+        self._hung_up = 0
+        self._stopping = threading.Event()
+        self._server = _Server(("127.0.0.1", 0), _Handler)
+        self._server.owner = self
+        self.port = self._server.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}"
+        self._thread = threading.Thread(target=self._server.serve_forever,
+                                        kwargs={"poll_interval": 0.1}, daemon=True)
+        self._thread.start()
+
+    # Configuration.
+
+    def queue_requests(self, requests):
+        """The next reply carries these request objects as its `requests`."""
+        with self._lock:
+            self._batches.append(list(requests))
+
+    def reply(self, status=200, body=None, content_type="application/json"):
+        """Every later POST gets this status and body (bytes, str, or a JSON value)."""
+        if body is None:
+            body = {"requests": []}
+        if not isinstance(body, (bytes, str)):
+            body = json.dumps(body)
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        with self._lock:
+            self._fixed = (status, body, content_type)
+            self._hang = False
+
+    def hang(self):
+        """Later POSTs are read but never answered."""
+        with self._lock:
+            self._hang = True
+
+    # Observations.
+
+    @property
+    def posts(self):
+        with self._lock:
+            return list(self._posts)
+
+    def wait_for_post(self, predicate=lambda post: True, timeout=10.0, after=0):
+        """The first POST (from index `after` on) that satisfies the predicate, or None when
+        none arrives in time."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while True:
+                for post in self._posts[after:]:
+                    if predicate(post):
+                        return post
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return None
+                self._lock.wait(remaining)
+
+    @property
+    def open_connections(self):
+        with self._lock:
+            return self._open
+
+    @property
+    def peak_open_connections(self):
+        with self._lock:
+            return self._peak_open
+
+    @property
+    def connections_closed_by_client_while_waiting(self):
+        """Unanswered connections that the client gave up on."""
+        with self._lock:
+            return self._hung_up
+
+    def stop(self):
+        self._stopping.set()
+        self._server.shutdown()
+        self._server.server_close()
+        self._thread.join(timeout=5)
+
+    # Handler callbacks.
+
+    def _record(self, post):
+        with self._lock:
+            self._posts.append(post)
+            self._lock.notify_all()
+
+    def _next_reply(self):
+        with self._lock:
+            if self._hang:
+                return None
+            if self._fixed is not None:
+                return self._fixed
+            batch = self._batches.pop(0) if self._batches else []
+            return 200, json.dumps({"requests": batch}).encode("utf-8"), "application/json"
+
+    def _connection_opened(self):
+        with self._lock:
+            self._open += 1
+            self._peak_open = max(self._peak_open, self._open)
+
+    def _connection_closed(self):
+        with self._lock:
+            self._open -= 1
+
+    def _client_hung_up(self):
+        with self._lock:
+            self._hung_up += 1
+
+
+def unused_port():
+    """A port on 127.0.0.1 where nothing listens (connections are refused)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+# --- The agent ----------------------------------------------------------------------------
+
+
+class Agent:
+    """A running agent: `vantree --headless --log-stderr --server-url URL` with HOME and
+    the XDG folders in the test's home. Collects its standard error lines."""
+
+    def __init__(self, binary, home, server_url, extra_env=None, args=()):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("VANTREE_", "DBUS_", "XDG_"))
+               and key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(home.environment())
+        env.update({"VANTREE_SECRET_STORE": "file", "QT_QPA_PLATFORM": "offscreen"})
+        env.update(extra_env or {})
+        command = [str(binary), "--headless", "--log-stderr", "--server-url", server_url]
+        command += list(args)
+        self._lock = threading.Condition()
+        self._lines = []
+        self.process = subprocess.Popen(command, env=env, cwd=str(home.path),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE)
+        self.pid = self.process.pid
+        self._reader = threading.Thread(target=self._read_stderr, daemon=True)
+        self._reader.start()
+
+    def _read_stderr(self):
+        for raw in self.process.stderr:
+            with self._lock:
+                self._lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+                self._lock.notify_all()
+
+    @property
+    def lines(self):
+        with self._lock:
+            return list(self._lines)
+
+    def count(self, text):
+        """How many stderr lines contain the text."""
+        return sum(text in line for line in self.lines)
+
+    def wait_for_line(self, pattern, timeout=10.0):
+        """The first stderr line matching the regular expression, or None in time."""
+        regex = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while True:
+                for line in self._lines:
+                    if regex.search(line):
+                        return line
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or self.process.poll() is not None:
+                    return None
+                self._lock.wait(min(remaining, 0.2))
+
+    def open_sockets(self):
+        """How many sockets the process holds open (from /proc/PID/fd)."""
+        count = 0
+        try:
+            entries = os.listdir(f"/proc/{self.pid}/fd")
+        except OSError:
+            return 0
+        for entry in entries:
+            try:
+                if os.readlink(f"/proc/{self.pid}/fd/{entry}").startswith("socket:"):
+                    count += 1
+            except OSError as error:
+                if error.errno != errno.ENOENT:
+                    raise
+        return count
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        """Ends the process (SIGTERM, then SIGKILL after 5 s) and waits for it."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._reader.join(timeout=5)
+        return self.process.returncode
