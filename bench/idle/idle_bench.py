@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Idle cost of the headless agent: CPU seconds per minute and peak memory.
+
+Runs, side by side for the same time (60 s unless told):
+  - the agent with two storage roots and no session (nothing to poll),
+  - the agent with two storage roots, one holding a live session, polling a local request
+    server once a second,
+  - the peer (bench_idle_peer: a bare Qt process with a one-second timer and a network
+    manager), idle and posting once a second to the same kind of server.
+Prints each figure with its budget and its ratio against the peer in the same mode.
+
+Usage: bench/idle/idle_bench.py [--build BUILD_DIR] [--seconds N]
+"""
+
+import argparse
+import subprocess
+import os
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+
+import peers  # noqa: E402
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+RSS_BUDGET_MB = 20.0
+CPU_BUDGET = {"no session": 0.05, "polling": 0.15}  # CPU seconds per minute
+WARM_UP_SECONDS = 3.0
+
+
+def cpu_seconds(pid):
+    """utime + stime of the process, in seconds."""
+    text = Path(f"/proc/{pid}/stat").read_text()
+    fields = text[text.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def peak_rss_mb(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) / 1024.0
+    return float("nan")
+
+
+class PeerProcess:
+    """The bare Qt peer, started like the agent (offscreen, output discarded)."""
+
+    def __init__(self, binary, url=None):
+        command = [str(binary)] + ([url] if url else [])
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(REPO / "build"), help="build folder")
+    parser.add_argument("--seconds", type=float, default=60.0, help="measuring time")
+    options = parser.parse_args()
+    build = Path(options.build).resolve()
+    agent_binary = Path(os.environ.get("VANTREE_BIN", build / "vantree")).resolve()
+    peer_binary = build / "bench_idle_peer"
+    for binary in (agent_binary, peer_binary):
+        if not binary.is_file():
+            sys.exit(f"missing {binary}: build the vantree and bench_idle_peer targets")
+
+    with tempfile.TemporaryDirectory(prefix="vantree-idle-") as scratch:
+        servers = [peers.RequestServer(), peers.RequestServer()]
+        quiet_home = peers.Home(Path(scratch) / "quiet")
+        quiet_home.add_gdrive_root()
+        live_home = peers.Home(Path(scratch) / "live")
+        live_home.add_gdrive_root()
+        live_home.dropbox_root.add_session("bench")
+
+        runs = {
+            ("agent", "no session"): peers.Agent(agent_binary, quiet_home, servers[0].url),
+            ("agent", "polling"): peers.Agent(agent_binary, live_home, servers[0].url),
+            ("peer", "no session"): PeerProcess(peer_binary),
+            ("peer", "polling"): PeerProcess(peer_binary, servers[1].url + "/result"),
+        }
+        figures = {}
+        try:
+            time.sleep(WARM_UP_SECONDS)
+            start = {key: cpu_seconds(run.pid) for key, run in runs.items()}
+            began = time.monotonic()
+            # Keep the live session fresh as the web application would.
+            while time.monotonic() - began < options.seconds:
+                time.sleep(min(10.0, options.seconds - (time.monotonic() - began)))
+                live_home.dropbox_root.add_session("bench")
+            elapsed = time.monotonic() - began
+            for key, run in runs.items():
+                if not run.running():
+                    sys.exit(f"{key[0]} ({key[1]}) ended early")
+                used = cpu_seconds(run.pid) - start[key]
+                figures[key] = (used * 60.0 / elapsed, peak_rss_mb(run.pid))
+            agent_posts = len(servers[0].posts)
+            peer_posts = len(servers[1].posts)
+        finally:
+            for run in runs.values():
+                run.stop()
+            for server in servers:
+                server.stop()
+
+    print(f"idle benchmark: {elapsed:.0f} s per process, after {WARM_UP_SECONDS:.0f} s warm-up")
+    print(f"posts received: agent {agent_posts}, peer {peer_posts}")
+    print(f"{'mode':<11} {'':>6} {'CPU s/min':>10} {'budget':>8} {'ratio':>7}  "
+          f"{'peak RSS MB':>11} {'budget':>7} {'ratio':>7}")
+    for mode in ("no session", "polling"):
+        cpu, rss = figures[("agent", mode)]
+        peer_cpu, peer_rss = figures[("peer", mode)]
+        # CPU time counts in clock ticks (10 ms): a peer that used none has no ratio.
+        cpu_ratio = f"{cpu / peer_cpu:.2f}x" if peer_cpu > 0 else "n/a"
+        print(f"{mode:<11} {'agent':>6} {cpu:>10.3f} {'<' + str(CPU_BUDGET[mode]):>8} "
+              f"{cpu_ratio:>7}  {rss:>11.1f} {'<' + str(int(RSS_BUDGET_MB)):>7} "
+              f"{rss / peer_rss:>6.2f}x")
+        print(f"{'':<11} {'peer':>6} {peer_cpu:>10.3f} {'':>8} {'':>7}  {peer_rss:>11.1f}")
+    over = [mode for mode in CPU_BUDGET
+            if figures[("agent", mode)][0] >= CPU_BUDGET[mode]
+            or figures[("agent", mode)][1] >= RSS_BUDGET_MB]
+    print("over budget: " + (", ".join(over) if over else "none"))
+
+
+if __name__ == "__main__":
+    main()
