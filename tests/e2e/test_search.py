@@ -1,0 +1,127 @@
+"""Search requests seen from the request server: a folder listing with every result key,
+a name search below a folder, and the identical copy in the uploads folder that a listing
+points to."""
+
+import datetime
+import os
+
+import pytest
+
+import protection
+
+SESSION = "s1"
+RESULT_KEYS = {"items", "total_item_count", "num_pages", "page_size", "sub_folders",
+               "computer_name", "last_updated", "platform", "dropbox_path", "uploads_folder",
+               "app_version"}
+
+
+class Searches:
+    """An agent without a password and one live session; requests carry the proof made from
+    the computer identifier of the agent's first exchange."""
+
+    def __init__(self, home, request_server, launch_agent):
+        self.server = request_server
+        home.dropbox_root.add_session(SESSION)
+        self.agent = launch_agent(home, request_server.url)
+        first = request_server.wait_for_post(lambda p: "computer_id" in p.fields)
+        assert first is not None, self.agent.lines
+        self.proof = protection.proof(first.fields["computer_id"], "")
+
+    def search(self, timeout=20, **fields):
+        """Hands out a search request with the fields and answers its posted result."""
+        mark = len(self.server.posts)
+        tag = f"search-{mark}"
+        self.server.queue_requests([{"request_type": "search", "os_session": SESSION,
+                                     "pword_hash": self.proof, "case": tag, **fields}])
+        post = self.server.wait_for_post(
+            lambda p: "result" in p.fields and p.envelope("result").get("case") == tag,
+            timeout=timeout, after=mark)
+        assert post is not None, self.agent.lines[-20:]
+        return post.envelope("result")
+
+
+@pytest.fixture
+def searches(home, request_server, launch_agent):
+    return Searches(home, request_server, launch_agent)
+
+
+def write(path, content=b"x"):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(content)
+    return path
+
+
+def test_a_folder_listing_carries_every_result_key(searches, home):
+    folder = home.path / "Projects"
+    for name in ("a10", "B1", "a2"):
+        write(folder / name)
+    (folder / "inner").mkdir()
+    write(folder / ".hidden-file")
+
+    result = searches.search(search_dir=str(folder))
+
+    assert RESULT_KEYS <= result.keys(), result.keys()
+    assert [item["display"] for item in result["items"]] == ["a2", "a10", "B1", "inner"]
+    assert (result["total_item_count"], result["num_pages"], result["page_size"]) == (4, 1, 4)
+    assert result["sub_folders"] == [str(folder / "inner")]
+    assert result["platform"] == "osx"
+    assert result["dropbox_path"] == str(home.dropbox)
+    today = datetime.date.today()
+    uploads = home.dropbox_root.path / "uploads" / str(today.year) / str(today.month)
+    assert result["uploads_folder"] == str(uploads) and uploads.is_dir()
+    assert result["computer_name"] and result["app_version"]
+    assert "error" not in result
+    for item in result["items"]:
+        assert {"path", "display", "dir", "mod_date", "pkg", "up_ok", "extra_info",
+                "preview_width", "preview_height"} <= item.keys(), item
+        assert ("size" in item) == (not item["dir"])
+        assert abs(item["mod_date"] - os.stat(item["path"]).st_mtime) < 0.001
+
+
+def test_a_name_search_finds_names_below_the_folder_but_not_in_caches(searches, home):
+    tree = home.path / "tree"
+    write(tree / "Report 2012.txt")
+    write(tree / "deep" / "er" / "old report.pdf")
+    write(tree / "Library" / "Caches" / "report.db")
+    write(tree / "notes.txt")
+
+    result = searches.search(search_dir=str(tree), name_search="report")
+
+    assert sorted(item["path"] for item in result["items"]) == [
+        str(tree / "Report 2012.txt"), str(tree / "deep" / "er" / "old report.pdf")]
+    assert sorted(result["sub_folders"]) == [str(tree / "Library"), str(tree / "deep")]
+
+
+def test_an_identical_copy_in_the_uploads_folder_is_pointed_to(home, request_server,
+                                                                 launch_agent):
+    documents = home.path / "Documents"
+    original = write(documents / "figures.csv", b"1,2,3\n")
+    write(documents / "namesake" / "figures.csv", b"1,2,4\n")
+    copy = write(home.dropbox_root.path / "uploads" / "2012" / "5" / "figures.csv", b"1,2,3\n")
+    # The copy is in place before the agent starts, so its first index holds it.
+    searches = Searches(home, request_server, launch_agent)
+
+    listing = searches.search(search_dir=str(documents))
+    namesakes = searches.search(search_dir=str(documents / "namesake"))
+
+    items = {item["display"]: item for item in listing["items"]}
+    assert items["figures.csv"]["matching_path"] == str(copy)
+    assert items["figures.csv"]["up_ok"] is True
+    assert "matching_path" not in namesakes["items"][0]
+    assert original.exists()
+
+
+def test_the_computer_list_needs_no_proof(searches):
+    mark = len(searches.server.posts)
+    searches.server.queue_requests([{"request_type": "search", "os_session": SESSION,
+                                     "search_dir": "root_folders", "name_search": "x"}])
+    post = searches.server.wait_for_post(lambda p: "result" in p.fields, after=mark)
+    assert post is not None, searches.agent.lines[-20:]
+    result = post.envelope("result")
+
+    assert len(result["items"]) == 1
+    computer = result["items"][0]
+    assert (computer["path"], computer["dir"]) == ("", True)
+    assert computer["display"] == result["computer_name"]
+    assert "pword_required" not in computer
+    assert result["sub_folders"] == []
