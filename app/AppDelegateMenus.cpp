@@ -1,0 +1,229 @@
+// Dock or menu-bar mode, the tray icon, the status update and the menu actions of the
+// application delegate.
+#include "BuildInfo.h"
+#include "app/DPOpenAtLogin.h"
+#include "app/MainWindow.h"
+#include "app/vt_AppDelegate.h"
+#include "app/vt_PreferencesController.h"
+#include "platform/settings/UserDefaults.h"
+#include "service/vt_Searcher.h"
+#include "utils/AgentSettings.h"
+#include "utils/vt_FileUtils.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+// Outside any namespace, as Qt's resource initialisation requires.
+static void initArtworkResources()
+{
+    Q_INIT_RESOURCE(artwork);
+}
+
+namespace {
+
+const char kRunInDockKey[] = "KPRunInDock";
+const char kColourImage[] = "status_icon_colour";
+const char kGreyImage[] = "status_icon_grey";
+
+QIcon namedImage(const QString& name)
+{
+    return QIcon(QStringLiteral(":/artwork/") + name + QStringLiteral(".svg"));
+}
+
+} // namespace
+
+void vt_AppDelegate::buildMenus()
+{
+    initArtworkResources();
+    const auto add = [this](const QString& text, auto action) {
+        auto* item = new QAction(text, this);
+        connect(item, &QAction::triggered, this, action);
+        m_menuActions << item;
+        return item;
+    };
+    add(tr("Open the Web App"), &vt_AppDelegate::openVantreeWebApp);
+    add(tr("Reveal Uploads Folders"), &vt_AppDelegate::revealUploadsFolder);
+    add(tr("Preferences…"), &vt_AppDelegate::showPreferences);
+    m_menuActions << nullptr;
+    add(tr("Run in Dock"), &vt_AppDelegate::runInDock);
+    add(tr("Run in Menu Bar"), &vt_AppDelegate::runInMenubar);
+    m_openAtLoginAction = add(tr("Open at Login"), &vt_AppDelegate::openVanTreeAtLoginAction);
+    m_openAtLoginAction->setCheckable(true);
+    m_menuActions << nullptr;
+    add(tr("About Vantree"), &vt_AppDelegate::showAboutBox);
+    add(tr("Support"), &vt_AppDelegate::supportAction);
+    add(tr("Quit Vantree"), [] { QCoreApplication::quit(); });
+
+    m_statusMenu = new QMenu;
+    for (QAction* item : std::as_const(m_menuActions)) {
+        if (item)
+            m_statusMenu->addAction(item);
+        else
+            m_statusMenu->addSeparator();
+    }
+    connect(m_statusMenu, &QMenu::aboutToShow, this, &vt_AppDelegate::menuWillOpen);
+}
+
+QMenu* vt_AppDelegate::mainMenu() const
+{
+    return m_window ? m_window->mainMenu() : nullptr;
+}
+
+void vt_AppDelegate::transformApp()
+{
+    if (m_headless)
+        return;
+    const bool dock = isDockMode();
+    showStatusItem(!dock);
+    if (dock) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    } else {
+        m_window->hide();
+    }
+}
+
+void vt_AppDelegate::showStatusItem(bool show)
+{
+    if (m_headless)
+        return;
+    delete m_statusItem;
+    if (!show)
+        return;
+    m_statusItem = new QSystemTrayIcon(this);
+    m_statusItem->setToolTip(QStringLiteral("Vantree"));
+    m_statusItem->setContextMenu(m_statusMenu);
+    setStatusImage(QLatin1String(kGreyImage));
+    // A click on the icon itself opens the menu too, as the status item of the menu bar.
+    connect(m_statusItem, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_statusMenu)
+                    m_statusMenu->popup(QCursor::pos());
+            });
+    m_statusItem->show();
+}
+
+void vt_AppDelegate::setStatusImage(const QString& name)
+{
+    m_statusImageName = name;
+    if (m_statusItem)
+        m_statusItem->setIcon(namedImage(name));
+}
+
+void vt_AppDelegate::updateStatus()
+{
+    const bool active = vt_Searcher::sActive();
+    m_statusText = vt_Searcher::statusString();
+    if (m_window)
+        m_window->setStatusText(m_statusText);
+    if (m_statusItem)
+        setStatusImage(QLatin1String(active ? kColourImage : kGreyImage));
+    ensureComputerInfo();
+}
+
+void vt_AppDelegate::runInDock()
+{
+    UserDefaults::setValue(QLatin1String(kRunInDockKey), true);
+    transformApp();
+}
+
+void vt_AppDelegate::runInMenubar()
+{
+    if (!m_desktop.trayAvailable()) {
+        m_desktop.alert(tr("No system tray on this desktop"),
+                        tr("Vantree can run in the system tray only on desktops that show "
+                           "tray icons. Until then it runs as an ordinary window."));
+        return;
+    }
+    UserDefaults::setValue(QLatin1String(kRunInDockKey), false);
+    transformApp();
+}
+
+void vt_AppDelegate::openVanTreeAtLoginAction()
+{
+    DPOpenAtLogin::toggleLoginItem();
+    if (m_openAtLoginAction)
+        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
+}
+
+void vt_AppDelegate::showAboutBox()
+{
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, tr("About Vantree"),
+                        tr("<b>Vantree %1</b><p>Reach this computer's files from the Vantree web "
+                           "application while you are away.</p>")
+                            .arg(QLatin1String(VANTREE_VERSION_STRING)),
+                        QMessageBox::Ok);
+    box->setIconPixmap(namedImage(QLatin1String(kColourImage)).pixmap(64, 64));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void vt_AppDelegate::supportAction()
+{
+    m_desktop.openUrl(QUrl(AgentSettings::websiteUrl() + QStringLiteral("/support")));
+}
+
+void vt_AppDelegate::openVantreeWebApp()
+{
+    m_desktop.openUrl(QUrl(AgentSettings::webappUrl()));
+}
+
+void vt_AppDelegate::revealUploadsFolder()
+{
+    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+        m_desktop.revealInFileManager({vt_FileUtils::getDefaultDropBoxUploadsFolder(root)});
+}
+
+void vt_AppDelegate::showPreferences()
+{
+    if (m_headless)
+        return;
+    if (m_preferencesController) {
+        m_preferencesController->close();
+        delete m_preferencesController;
+    }
+    m_preferencesController = new vt_PreferencesController;
+    m_preferencesController->show();
+    m_preferencesController->raise();
+    m_preferencesController->activateWindow();
+}
+
+void vt_AppDelegate::menuWillOpen()
+{
+    vt_FileUtils::resetVantreeFolderCache();
+    if (m_openAtLoginAction)
+        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
+}
+
+void vt_AppDelegate::openArguments(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        if (m_window && isDockMode()) {
+            m_window->show();
+            m_window->raise();
+            m_window->activateWindow();
+        }
+        return;
+    }
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        if (url.scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0)
+            handleOpenURL(url);
+        else if (url.isLocalFile())
+            paths << url.toLocalFile();
+        else if (QFileInfo(argument).isAbsolute())
+            paths << argument;
+    }
+    if (!paths.isEmpty())
+        application_openFiles(paths);
+}

@@ -1,0 +1,149 @@
+// The application delegate: runs the launch sequence and every timer of the shell, owns the
+// windows, the menus and the tray icon, and receives the URLs and files handed to the
+// agent. Without a screen (headless) it runs the same sequence minus everything that
+// shows something.
+#pragma once
+
+#include "app/DropboxNotRunningPanel.h"
+#include "app/MainWindow.h"
+#include "app/vt_PreferencesController.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <functional>
+
+class vt_AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The desktop services the shell uses, replaceable so tests can drive the shell
+    // without a system tray, a browser or a file manager.
+    struct Desktop
+    {
+        // True when the desktop shows tray icons.
+        std::function<bool()> trayAvailable;
+        // Opens the address in the default browser.
+        std::function<bool(const QUrl&)> openUrl;
+        // Shows the items selected in the file manager.
+        std::function<void(const QStringList&)> revealInFileManager;
+        // A modal message with one button.
+        std::function<void(const QString& title, const QString& text)> alert;
+        // Delay between storing the launch count and opening the welcome page.
+        int welcomeDelayMs = 1000;
+
+        // The real services of this desktop.
+        static Desktop system();
+    };
+
+    explicit vt_AppDelegate(bool headless, Desktop desktop = Desktop::system(),
+                            QObject* parent = nullptr);
+    ~vt_AppDelegate() override;
+
+    // The delegate of this process, set by the launch sequence; null before it.
+    static vt_AppDelegate* shared();
+
+    bool isHeadless() const { return m_headless; }
+
+    // --- Launch and lifecycle -------------------------------------------------------------
+
+    // The launch sequence: relocation check, storage root cache, defaults, mode, request
+    // service, timers, computer info, login item, notifications, launch count, welcome page.
+    void applicationDidFinishLaunching();
+    // Registers the default of KPRunInDock (false) without overwriting a stored value.
+    static void setupUserDefaults();
+    // Schedules the Dropbox-not-running notice when no Dropbox client runs.
+    void ensureDropboxIsRunning();
+    // Shows the Dropbox-not-running panel and schedules its hiding.
+    void showDropBoxNotRunningNotice();
+    // Hides the Dropbox-not-running panel.
+    void dropboxNotRunningClicked();
+    // The stored launch count (0 when absent).
+    static int launchCount();
+    // Stores the launch count plus one.
+    static void incrementLaunchCount();
+    // Opens the welcome page during the first four launches.
+    void launchBrowserSoUserCanTest();
+    // The first-launch login item step: adds the login item once per user.
+    static void enableOpenAtLoginOnInitialLaunch();
+    // Clears the storage root cache; runs when a web session becomes active again.
+    void userMayHaveLoggedIn();
+
+    // --- Computer info writes -------------------------------------------------------------
+
+    // Full rewrite of the computer info file in every storage root.
+    void updateComputerInfo();
+    // Check-only write: writes only missing computer info files.
+    void ensureComputerInfo();
+
+    // --- Mode, tray and menus -------------------------------------------------------------
+
+    // Applies dock or menu-bar mode: tray icon, main window.
+    void transformApp();
+    // True when the agent runs as an ordinary window: chosen, or no tray on this desktop.
+    bool isDockMode() const;
+    // Shows or removes the tray icon.
+    void showStatusItem(bool show);
+    // Status text and tray image from the request service, then the check-only write.
+    void updateStatus();
+
+    void runInDock();
+    void runInMenubar();
+    void openVanTreeAtLoginAction();
+    void showAboutBox();
+    void supportAction();
+    void openVantreeWebApp();
+    void revealUploadsFolder();
+    void showPreferences();
+    // Runs whenever one of the menus opens: clears the storage root cache and sets the
+    // login item's check mark.
+    void menuWillOpen();
+
+    // --- URLs and files handed to the agent (the links feature) ---------------------------
+
+    void handleOpenURL(const QUrl& url);
+    void application_openFiles(const QStringList& paths);
+    // Arguments a second process handed over: zep URLs, file URLs and paths. No
+    // arguments bring the main window forward in dock mode.
+    void openArguments(const QStringList& arguments);
+
+    // --- What the shell shows (null when headless or not shown) -------------------------
+
+    QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    QMenu* statusMenu() const { return m_statusMenu; }
+    QMenu* mainMenu() const;
+    MainWindow* window() const { return m_window; }
+    vt_PreferencesController* preferencesController() const { return m_preferencesController; }
+    DropboxNotRunningPanel* dropboxNotRunningPanel() const { return m_dropboxNotRunningPanel; }
+    // The action that toggles the login item (checkable).
+    QAction* openAtLoginAction() const { return m_openAtLoginAction; }
+    // The text the status field shows: "active" or "idle".
+    QString statusText() const { return m_statusText; }
+    // Names of the tray icon's image: "status_icon_colour" or "status_icon_grey".
+    QString statusImageName() const { return m_statusImageName; }
+
+private:
+    void buildMenus();
+    void scheduleOnce(int milliseconds, void (vt_AppDelegate::*action)());
+    void scheduleRepeating(int milliseconds, void (vt_AppDelegate::*action)());
+    void setStatusImage(const QString& name);
+
+    bool m_headless;
+    Desktop m_desktop;
+    int m_notificationToken = -1;
+    QString m_statusText;
+    QString m_statusImageName;
+
+    QPointer<MainWindow> m_window;
+    QPointer<QMenu> m_statusMenu;
+    QPointer<QSystemTrayIcon> m_statusItem;
+    QPointer<vt_PreferencesController> m_preferencesController;
+    QPointer<DropboxNotRunningPanel> m_dropboxNotRunningPanel;
+    QPointer<QAction> m_openAtLoginAction;
+    QList<QAction*> m_menuActions;
+};

@@ -1,0 +1,95 @@
+#include "app/vt_PreferencesController.h"
+
+#include "app/vt_AppDelegate.h"
+#include "platform/keychain/ls_Keychain.h"
+#include "platform/workspace/Workspace.h"
+#include "storage/vt_ComputerRegistration.h"
+#include "utils/AgentSettings.h"
+#include "utils/vt_FileUtils.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(tr("Vantree Preferences"));
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/vantree.svg")));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+
+    auto* explanation =
+        new QLabel(tr("The web application asks for this password before it shows anything "
+                      "of this computer. Leave it empty to reach the computer without one."),
+                   this);
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+
+    auto* form = new QFormLayout;
+    m_passwordField = new QLineEdit(this);
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    m_passwordField->setPlaceholderText(tr("No password"));
+    m_passwordField->setMinimumWidth(240);
+    form->addRow(tr("Access password:"), m_passwordField);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    auto* webApp = new QPushButton(tr("Open the Web App"), this);
+    connect(webApp, &QPushButton::clicked, this, &vt_PreferencesController::openVantreeWebPressed);
+    buttons->addStretch();
+    buttons->addWidget(webApp);
+    layout->addLayout(buttons);
+
+    // A store that cannot be read shows an empty field, as does no password.
+    const ls_Keychain::ReadResult stored =
+        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+    if (!stored.failed() && !stored.textOrEmpty().isEmpty())
+        m_passwordField->setText(stored.textOrEmpty());
+
+    connect(m_passwordField, &QLineEdit::editingFinished, this,
+            &vt_PreferencesController::savePassword);
+    resize(440, 160);
+}
+
+void vt_PreferencesController::setPassword(const QString& password)
+{
+    ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword());
+    if (vt_AppDelegate* delegate = vt_AppDelegate::shared())
+        delegate->updateComputerInfo();
+    else
+        vt_ComputerRegistration::updateComputerInfo();
+}
+
+void vt_PreferencesController::savePassword()
+{
+    setPassword(m_passwordField->text());
+}
+
+void vt_PreferencesController::openVantreeWebPressed()
+{
+    if (vt_AppDelegate* delegate = vt_AppDelegate::shared())
+        delegate->openVantreeWebApp();
+    else
+        workspace::openUrl(QUrl(AgentSettings::webappUrl()));
+}
+
+void vt_PreferencesController::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+        savePassword();
+}
+
+void vt_PreferencesController::closeEvent(QCloseEvent* event)
+{
+    savePassword();
+    event->accept();
+}

@@ -1,0 +1,35 @@
+// The preferences window: the access password of this computer in a masked field, saved
+// whenever editing ends, the window loses focus or it closes, and a button for the web
+// application.
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+
+class vt_PreferencesController : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and shows the stored password (masked) when one is set.
+    explicit vt_PreferencesController(QWidget* parent = nullptr);
+
+    QLineEdit* passwordField() const { return m_passwordField; }
+
+    // Stores the password ("" clears it) and rewrites the computer info files so that
+    // every storage root shows at once whether a password is required.
+    static void setPassword(const QString& password);
+
+    // Saves whatever the field holds.
+    void savePassword();
+    // Opens the web application in the browser.
+    void openVantreeWebPressed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* m_passwordField = nullptr;
+};

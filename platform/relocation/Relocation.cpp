@@ -1,0 +1,7 @@
+#include "platform/relocation/Relocation.h"
+
+namespace relocation {
+
+void moveToApplicationsFolderIfNecessary() {}
+
+} // namespace relocation
