@@ -1,0 +1,95 @@
+// Resolving zep URLs: parsing the link request, the background resolution and the reveal
+// of the best hit on the main thread.
+#include "links/LinkComponents.h"
+#include "links/LinkRequestKeys.h"
+#include "links/zep_Schema.h"
+#include "platform/workspace/Workspace.h"
+#include "utils/Logging.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace keys = zeplink::keys;
+
+namespace {
+
+// The URL's authority exactly as written (QUrl lower-cases hosts): the text between "://"
+// and the next "/", "?" or "#".
+QString writtenHost(const QString& urlText)
+{
+    const qsizetype start = urlText.indexOf(QLatin1String("://"));
+    if (start < 0)
+        return QString();
+    qsizetype end = start + 3;
+    while (end < urlText.size() && urlText.at(end) != QLatin1Char('/') &&
+           urlText.at(end) != QLatin1Char('?') && urlText.at(end) != QLatin1Char('#'))
+        ++end;
+    return urlText.mid(start + 3, end - start - 3);
+}
+
+// Runs the function on the main thread and waits until it has run.
+void runOnMainThread(const std::function<void()>& function)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        function();
+        return;
+    }
+    QMetaObject::invokeMethod(application, function, Qt::BlockingQueuedConnection);
+}
+
+} // namespace
+
+QFuture<void> zep_Schema::findURL(const QString& urlText, Reveal reveal)
+{
+    return QtConcurrent::run(QThreadPool::globalInstance(), [urlText, reveal] {
+        const QList<QVariantMap> records = searchForRequest(parseZepUrl(urlText));
+        runOnMainThread([&records, &reveal] { showResultsToUser(records, reveal); });
+    });
+}
+
+QVariantMap zep_Schema::parseZepUrl(const QString& urlText)
+{
+    const QUrl url(urlText);
+    QVariantMap request;
+    if (!url.isValid())
+        return request;
+    const QStringList components = zeplink::zepUrlComponents(url.path(QUrl::FullyEncoded));
+    const qsizetype n = components.size();
+    if (n <= 4)
+        return request;
+
+    const bool isFolder = writtenHost(urlText) == QLatin1String("f");
+    request[keys::dir] = isFolder;
+    if (isFolder) {
+        request[keys::numFiles] = zeplink::integerValue(components.at(1));
+        qCInfo(lcLinks, "FOLDER is %s", qUtf8Printable(components.at(2)));
+    } else {
+        request[keys::size] = zeplink::integerValue(components.at(1));
+        request[keys::crc32] = components.at(2);
+    }
+    request[keys::fileName] = components.at(n - 1);
+    request[keys::parent] = components.at(n - 2);
+    request[keys::grandParent] = components.at(n - 3);
+    request[keys::greatGrandParent] = components.at(n - 4);
+    return request;
+}
+
+void zep_Schema::showResultsToUser(const QList<QVariantMap>& records, const Reveal& reveal)
+{
+    if (records.isEmpty()) {
+        qCInfo(lcLinks, "tell user nothing found");
+        return;
+    }
+    const QString path = records.first().value(keys::url).toUrl().toLocalFile();
+    qCInfo(lcLinks, "revealing best match %s", qUtf8Printable(path));
+    if (reveal)
+        reveal({path});
+}
+
+zep_Schema::Reveal zep_Schema::systemReveal()
+{
+    return [](const QStringList& paths) { workspace::revealInFileManager(paths); };
+}
