@@ -107,7 +107,12 @@ JpegLayout scanJpeg(QIODevice& file)
         if (isStartOfFrame(marker))
             layout.progressive = (marker & 0x03) == 0x02; // C2, C6, CA, CE
         if (marker == 0xDA) {
-            layout.complete = findEndOfImage(file);
+            // Most files end with the marker; others (with data appended after the image)
+            // are searched from the first scan on.
+            const qint64 scanStart = file.pos();
+            layout.complete = (file.size() - scanStart >= 2 && file.seek(file.size() - 2) &&
+                               file.read(2) == QByteArrayLiteral("\xFF\xD9")) ||
+                              (file.seek(scanStart) && findEndOfImage(file));
             return layout;
         }
     }

@@ -70,6 +70,17 @@ TEST_F(QuickLookTest, SmallImagesAreNotEnlargedAndContentDecidesTheFormat)
     EXPECT_EQ(result.image.size(), QSize(60, 40));
 }
 
+TEST_F(QuickLookTest, DataAfterTheEndOfAJpegIsNoDamage)
+{
+    // As in photos that carry a video or maker data after the image.
+    const QByteArray jpeg =
+        fixtures::encoded(fixtures::solidImage(QSize(400, 300), Qt::red), "jpeg");
+    const Thumbnail result = thumbnail(
+        write(QStringLiteral("motion.jpg"), jpeg + QByteArray(5000, 'v')), QSizeF(128, 128));
+    EXPECT_FALSE(result.damaged);
+    EXPECT_EQ(result.image.size(), QSize(128, 96));
+}
+
 TEST_F(QuickLookTest, ExifOrientationTurnsThePictureWithinTheBox)
 {
     // Stored 400x200 with its left part red; orientation 6 shows it turned clockwise, 200
