@@ -69,6 +69,8 @@ vt_AppDelegate::vt_AppDelegate(bool headless, Desktop desktop, QObject* parent)
                 &vt_AppDelegate::showPreferences);
         connect(m_window, &MainWindow::webAppRequested, this, &vt_AppDelegate::openVantreeWebApp);
         connect(m_window, &MainWindow::filesDropped, this, &vt_AppDelegate::application_openFiles);
+        // Opening either menu refreshes the storage roots and the login item's check mark.
+        connect(m_window->mainMenu(), &QMenu::aboutToShow, this, &vt_AppDelegate::menuWillOpen);
     }
 }
 

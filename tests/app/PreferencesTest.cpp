@@ -1,0 +1,114 @@
+// The preferences window: the stored password shown masked, and every save trigger storing
+// the field and rewriting the computer info files in every storage root.
+#include "app/vt_PreferencesController.h"
+#include "platform/keychain/ls_Keychain.h"
+#include "tests/app/ShellFixture.h"
+#include "utils/vt_FileUtils.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+void storePassword(const QString& password)
+{
+    ASSERT_TRUE(ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword()));
+}
+
+} // namespace
+
+TEST_F(ShellTest, PreferencesShowTheStoredPasswordMasked)
+{
+    {
+        vt_PreferencesController empty;
+        EXPECT_TRUE(empty.passwordField()->text().isEmpty());
+    }
+    storePassword(QStringLiteral("s3cret"));
+    vt_PreferencesController window;
+    EXPECT_EQ(window.passwordField()->text(), QStringLiteral("s3cret"));
+    EXPECT_EQ(window.passwordField()->echoMode(), QLineEdit::Password);
+}
+
+struct SaveTrigger
+{
+    const char* name;
+    std::function<void(vt_PreferencesController&)> fire;
+};
+
+class PreferencesSaveTest : public ShellTest, public ::testing::WithParamInterface<SaveTrigger>
+{
+};
+
+void PrintTo(const SaveTrigger& trigger, std::ostream* out)
+{
+    *out << trigger.name;
+}
+
+TEST_P(PreferencesSaveTest, EachTriggerStoresTheFieldAndRewritesEveryComputerFile)
+{
+    const QStringList roots = addStorageRoots();
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    for (const QString& root : roots)
+        ASSERT_FALSE(computerInfo(root).contains(QStringLiteral("pword_required")));
+
+    // Setting a password marks every storage root's file at once.
+    delegate->showPreferences();
+    vt_PreferencesController* window = delegate->preferencesController();
+    ASSERT_NE(window, nullptr);
+    window->passwordField()->setText(QStringLiteral("typed pw"));
+    GetParam().fire(*window);
+    EXPECT_EQ(storedPassword(), QStringLiteral("typed pw"));
+    for (const QString& root : roots)
+        EXPECT_EQ(computerInfo(root).value(QStringLiteral("pword_required")), QJsonValue(true))
+            << root.toStdString();
+
+    // Clearing it drops the mark from every file.
+    delegate->showPreferences();
+    window = delegate->preferencesController();
+    ASSERT_EQ(window->passwordField()->text(), QStringLiteral("typed pw"));
+    window->passwordField()->clear();
+    GetParam().fire(*window);
+    EXPECT_EQ(storedPassword(), QString());
+    for (const QString& root : roots)
+        EXPECT_FALSE(computerInfo(root).contains(QStringLiteral("pword_required")))
+            << root.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, PreferencesSaveTest,
+    ::testing::Values(SaveTrigger{"EndOfEditing",
+                                  [](vt_PreferencesController& window) {
+                                      QTest::keyClick(window.passwordField(), Qt::Key_Return);
+                                  }},
+                      SaveTrigger{"LosingFocus",
+                                  [](vt_PreferencesController& window) {
+                                      // The field never had focus, so only the window's
+                                      // deactivation can save it.
+                                      window.passwordField()->setFocusPolicy(Qt::NoFocus);
+                                      QWidget other;
+                                      other.show();
+                                      window.activateWindow();
+                                      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                                      other.activateWindow();
+                                      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+                                  }},
+                      SaveTrigger{"Closing",
+                                  [](vt_PreferencesController& window) { window.close(); }}),
+    [](const ::testing::TestParamInfo<SaveTrigger>& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, ClosingWithoutChangeSavesTheSameValueAgain)
+{
+    const QStringList roots = addStorageRoots();
+    storePassword(QStringLiteral("kept"));
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    QFile::remove(computerInfoPath(roots[0]));
+
+    delegate->showPreferences();
+    delegate->preferencesController()->close();
+    EXPECT_EQ(storedPassword(), QStringLiteral("kept"));
+    EXPECT_EQ(computerInfo(roots[0]).value(QStringLiteral("pword_required")), QJsonValue(true));
+}
