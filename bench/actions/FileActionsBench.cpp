@@ -73,7 +73,7 @@ void flushWrites()
 }
 
 // Best times of ours and the peer's, alternating, after one warm-up run of each; prepare
-// runs untimed before every run.
+// runs untimed before every timed run.
 void compare(const char* what, const char* peerName, double target, int runs,
              const std::function<void()>& prepare, const std::function<void()>& ours,
              const std::function<void()>& peer)
@@ -84,10 +84,14 @@ void compare(const char* what, const char* peerName, double target, int runs,
     peer();
     double bestOurs = 1e300, bestPeer = 1e300;
     for (int run = 0; run < runs; ++run) {
-        prepare();
-        bestOurs = std::min(bestOurs, secondsOf(ours));
-        prepare();
-        bestPeer = std::min(bestPeer, secondsOf(peer));
+        // Each side goes first every other run, so neither gains from the order.
+        for (int side = 0; side < 2; ++side) {
+            prepare();
+            if ((run + side) % 2 == 0)
+                bestOurs = std::min(bestOurs, secondsOf(ours));
+            else
+                bestPeer = std::min(bestPeer, secondsOf(peer));
+        }
     }
     std::printf("%-40s ours %8.3f s   %-7s %8.3f s   ratio %5.2f   (target <= %.1f)\n", what,
                 bestOurs, peerName, bestPeer, bestOurs / bestPeer, target);

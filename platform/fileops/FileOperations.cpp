@@ -339,6 +339,8 @@ private:
     {
         if (::ioctl(out, FICLONE, in) == 0)
             return {};
+        // Sequential reading doubles the read-ahead, for the kernel's copy as for ours.
+        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
         for (;;) {
             const ssize_t copied = retryOnInterrupt(
                 [&] { return ::copy_file_range(in, nullptr, out, nullptr, kOffloadChunk, 0); });
@@ -352,7 +354,6 @@ private:
         }
         // Whatever the kernel copy left (all of it when it is unavailable, nothing when it
         // reached the end; files whose size the kernel reports as 0 are read through here).
-        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
         if (!m_buffer)
             m_buffer.reset(new char[kBufferSize]);
         for (;;) {

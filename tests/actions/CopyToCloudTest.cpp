@@ -1,6 +1,7 @@
 #include "service/vt_Searcher.h"
 #include "tests/actions/ActionsFixture.h"
 
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,12 @@ struct FailureCase
     const char* error;
     bool needsUnprivilegedUser = false;
 };
+
+// Names the case in test listings.
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CopyFailureTest : public CopyToCloudTest, public ::testing::WithParamInterface<FailureCase>
 {

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -55,6 +56,12 @@ struct InfoCase
     std::function<QString(const TempHome&)> make;
     Lines lines;
 };
+
+// Names the case in test listings.
+void PrintTo(const InfoCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ItemInfoTest : public ::testing::TestWithParam<InfoCase>
 {

@@ -1,6 +1,7 @@
 #include "service/vt_Searcher.h"
 #include "tests/actions/ActionsFixture.h"
 
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,12 @@ struct SourceCase
     Rule rule;
     bool upperCased = false;
 };
+
+// Names the case in test listings.
+void PrintTo(const SourceCase& c, std::ostream* out)
+{
+    *out << c.source;
+}
 
 class MoveSourceTest : public ActionsFixture, public ::testing::WithParamInterface<SourceCase>
 {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -96,6 +97,12 @@ struct CompareCase
     std::function<void(const Scratch&)> layOut;
     bool equal;
 };
+
+// Names the case in test listings.
+void PrintTo(const CompareCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ContentsEqualTest : public ::testing::TestWithParam<CompareCase>
 {
