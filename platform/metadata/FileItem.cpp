@@ -2,7 +2,9 @@
 
 FileItem::FileItem(ItemAttributes&& attributes)
     : MDItem(attributes.path()), m_attributes(std::move(attributes))
-{}
+{
+    m_attributes.detachFromListing();
+}
 
 QVariant FileItem::copyAttribute(const QString& name) const
 {

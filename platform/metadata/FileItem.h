@@ -10,7 +10,8 @@
 class FileItem final : public MDItem
 {
 public:
-    // Takes over attributes already read (those of a query's hit).
+    // Takes over attributes already read (those of a query's hit), ending their tie to
+    // the folder listing they came from.
     explicit FileItem(ItemAttributes&& attributes);
 
     QVariant copyAttribute(const QString& name) const override;

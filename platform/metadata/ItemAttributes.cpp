@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <fcntl.h>
 
 using mdq::Attribute;
 
@@ -50,7 +51,8 @@ ItemAttributes::Kind ItemAttributes::kindOfMode(mode_t mode)
     return Kind::Other;
 }
 
-void ItemAttributes::resetForEntry(std::string_view folder, std::string_view name, Kind kind)
+void ItemAttributes::resetForEntry(std::string_view folder, std::string_view name, Kind kind,
+                                   int folderDescriptor)
 {
     m_path.assign(folder);
     if (m_path.empty() || m_path.back() != '/')
@@ -58,6 +60,7 @@ void ItemAttributes::resetForEntry(std::string_view folder, std::string_view nam
     m_nameOffset = m_path.size();
     m_path.append(name);
     forgetValues(kind, false);
+    m_folderDescriptor = folderDescriptor;
 }
 
 bool ItemAttributes::resetForPath(const QString& path)
@@ -81,6 +84,7 @@ void ItemAttributes::forgetValues(Kind kind, bool followLinks)
 {
     m_kind = kind;
     m_followLinks = followLinks;
+    m_folderDescriptor = -1;
     for (size_t i = 0; i < size_t(mdq::kAttributeCount); ++i) {
         if (m_computed.test(i))
             m_values[i] = QVariant();
@@ -153,8 +157,14 @@ const struct stat* ItemAttributes::status()
     if (!m_statusRead) {
         m_statusRead = true;
         struct stat found = {};
-        const int result =
-            m_followLinks ? ::stat(m_path.c_str(), &found) : ::lstat(m_path.c_str(), &found);
+        int result = 0;
+        if (m_folderDescriptor >= 0)
+            result = ::fstatat(m_folderDescriptor, m_path.c_str() + m_nameOffset, &found,
+                               AT_SYMLINK_NOFOLLOW);
+        else if (m_followLinks)
+            result = ::stat(m_path.c_str(), &found);
+        else
+            result = ::lstat(m_path.c_str(), &found);
         if (result == 0)
             m_status = found;
     }
@@ -234,9 +244,10 @@ QVariant ItemAttributes::compute(Attribute attribute)
             return qint64(status()->st_size);
         return {};
     case Attribute::ContentModificationDate:
+        // In UTC: a local time would consult the time zone on every conversion.
         if (const struct stat* found = status())
-            return QDateTime::fromMSecsSinceEpoch(qint64(found->st_mtim.tv_sec) * 1000 +
-                                                  found->st_mtim.tv_nsec / 1000000);
+            return QDateTime::fromMSecsSinceEpoch(
+                qint64(found->st_mtim.tv_sec) * 1000 + found->st_mtim.tv_nsec / 1000000, Qt::UTC);
         return {};
     case Attribute::ContentType:
         return contentType();
@@ -278,38 +289,39 @@ QVariant ItemAttributes::compute(Attribute attribute)
     return {};
 }
 
-bool ItemAttributes::utf8Text(Attribute attribute, std::string_view& text)
+ItemAttributes::TextLookup ItemAttributes::utf8Text(Attribute attribute, std::string_view& text)
 {
     switch (attribute) {
     case Attribute::Path:
         text = m_path;
-        return true;
+        return TextLookup::Found;
     case Attribute::FSName:
         text = name();
-        return true;
+        return TextLookup::Found;
     case Attribute::DisplayName:
         if (isMailMessage())
-            return false;
+            return TextLookup::NotHeldAsText;
         text = name();
-        return true;
+        return TextLookup::Found;
     case Attribute::SupportFileType:
         if (!extractors::isSystemPath(m_path))
-            return false;
+            return TextLookup::Missing;
         text = kSystemFileValue;
-        return true;
+        return TextLookup::Found;
     case Attribute::TextContent:
         if (const std::optional<QByteArray>& content = textContent()) {
             text = std::string_view(content->constData(), size_t(content->size()));
-            return true;
+            return TextLookup::Found;
         }
-        return false;
+        return TextLookup::Missing;
     default:
-        return false;
+        return TextLookup::NotHeldAsText;
     }
 }
 
-void ItemAttributes::releaseLargeValues()
+void ItemAttributes::detachFromListing()
 {
+    m_folderDescriptor = -1;
     m_textContent.reset();
     m_textRead = false;
 }

@@ -32,8 +32,10 @@ public:
     static Kind kindOfMode(mode_t mode);
 
     // The entry name of the folder (native path bytes), of the kind the directory listing
-    // reported. Symbolic links are items of their own and are never followed.
-    void resetForEntry(std::string_view folder, std::string_view name, Kind kind);
+    // reported. Symbolic links are items of their own and are never followed. While the
+    // folder's descriptor is given, status calls go through it rather than the whole path.
+    void resetForEntry(std::string_view folder, std::string_view name, Kind kind,
+                       int folderDescriptor = -1);
     // The item at a path that a caller names; symbolic links are followed. False when
     // nothing exists there.
     bool resetForPath(const QString& path);
@@ -41,11 +43,12 @@ public:
     QString path() const;
 
     QVariant value(mdq::Attribute attribute) override;
-    bool utf8Text(mdq::Attribute attribute, std::string_view& text) override;
+    TextLookup utf8Text(mdq::Attribute attribute, std::string_view& text) override;
 
-    // Forgets values too large to keep for every result (the text content); they are read
+    // Ends the tie to the folder listing that produced the entry (its descriptor), and
+    // forgets values too large to keep for every result (the text content); they are read
     // again if asked for.
-    void releaseLargeValues();
+    void detachFromListing();
 
 private:
     void forgetValues(Kind kind, bool followLinks);
@@ -64,6 +67,7 @@ private:
     size_t m_nameOffset = 0;
     Kind m_kind = Kind::Other;
     bool m_followLinks = false;
+    int m_folderDescriptor = -1;
 
     std::array<QVariant, mdq::kAttributeCount> m_values;
     std::bitset<mdq::kAttributeCount> m_computed;

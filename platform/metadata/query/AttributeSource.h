@@ -17,13 +17,21 @@ public:
     // invalid QVariant when the item lacks it.
     virtual QVariant value(Attribute attribute) = 0;
 
-    // The text attribute as UTF-8, when the source holds it that way; the view stays valid
-    // until the source changes. False sends the caller to value().
-    virtual bool utf8Text(Attribute attribute, std::string_view& text)
+    enum class TextLookup
+    {
+        Found,
+        Missing,
+        NotHeldAsText
+    };
+
+    // The text attribute as UTF-8, when the source holds it that way (Found; the view stays
+    // valid until the source changes), Missing when the item lacks it, NotHeldAsText to
+    // send the caller to value().
+    virtual TextLookup utf8Text(Attribute attribute, std::string_view& text)
     {
         Q_UNUSED(attribute);
         Q_UNUSED(text);
-        return false;
+        return TextLookup::NotHeldAsText;
     }
 };
 

@@ -117,8 +117,14 @@ bool QueryEvaluator::holds(Attribute attribute, CompareOp op, const QueryValue& 
 {
     if (value.kind == QueryValue::Kind::Text) {
         std::string_view utf8;
-        if (item.utf8Text(attribute, utf8))
+        switch (item.utf8Text(attribute, utf8)) {
+        case AttributeSource::TextLookup::Found:
             return textHolds(utf8, op, value.pattern, attribute == Attribute::TextContent);
+        case AttributeSource::TextLookup::Missing:
+            return false;
+        case AttributeSource::TextLookup::NotHeldAsText:
+            break;
+        }
     }
     return holdsForVariant(item.value(attribute), op, value);
 }

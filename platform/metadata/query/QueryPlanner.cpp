@@ -29,4 +29,19 @@ void planEvaluationOrder(QueryNode& node)
                      [](const QueryNode& a, const QueryNode& b) { return a.cost < b.cost; });
 }
 
+bool excludesSystemFiles(const QueryNode& query)
+{
+    if (query.kind == QueryNode::Kind::And)
+        return std::any_of(query.children.begin(), query.children.end(), excludesSystemFiles);
+    if (query.kind != QueryNode::Kind::Compare)
+        return false;
+    const Comparison& comparison = query.comparison;
+    return comparison.target == Comparison::Target::Attribute &&
+           comparison.attribute == Attribute::SupportFileType &&
+           comparison.op == CompareOp::NotEqual &&
+           comparison.value.kind == QueryValue::Kind::Text &&
+           !comparison.value.pattern.hasWildcard() &&
+           comparison.value.pattern.text() == QLatin1String("MDSystemFile");
+}
+
 } // namespace mdq

@@ -9,4 +9,9 @@ namespace mdq {
 
 void planEvaluationOrder(QueryNode& node);
 
+// True when no system file can satisfy the query: it requires
+// kMDItemSupportFileType != MDSystemFile at its top level. A scan may then leave the
+// operating system's trees out altogether.
+bool excludesSystemFiles(const QueryNode& query);
+
 } // namespace mdq

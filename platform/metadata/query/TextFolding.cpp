@@ -87,27 +87,30 @@ void appendFolded(utf8proc_int32_t codePoint, FoldOptions options, std::string& 
         appendCodePoint(decomposed[i], out);
 }
 
-// Calls visit(codePoint) for each code point of the text; invalid bytes become U+FFFD.
+// Decodes the code point at the offset (U+FFFD for an invalid byte) and answers its length.
+size_t decodeAt(std::string_view utf8, size_t offset, utf8proc_int32_t& codePoint)
+{
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()) + offset;
+    if (bytes[0] < 0x80) {
+        codePoint = bytes[0];
+        return 1;
+    }
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(utf8.size() - offset), &codePoint);
+    if (length <= 0 || codePoint < 0) {
+        codePoint = kReplacementCharacter;
+        return 1;
+    }
+    return size_t(length);
+}
+
+// Calls visit(codePoint) for each code point of the text.
 template <typename Visit> void forEachCodePoint(std::string_view utf8, Visit&& visit)
 {
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-    const auto size = static_cast<utf8proc_ssize_t>(utf8.size());
-    utf8proc_ssize_t offset = 0;
-    while (offset < size) {
-        if (bytes[offset] < 0x80) {
-            visit(static_cast<utf8proc_int32_t>(bytes[offset]));
-            ++offset;
-            continue;
-        }
+    for (size_t offset = 0; offset < utf8.size();) {
         utf8proc_int32_t codePoint = 0;
-        const utf8proc_ssize_t length = utf8proc_iterate(bytes + offset, size - offset, &codePoint);
-        if (length <= 0 || codePoint < 0) {
-            visit(kReplacementCharacter);
-            ++offset;
-        } else {
-            visit(codePoint);
-            offset += length;
-        }
+        offset += decodeAt(utf8, offset, codePoint);
+        visit(codePoint);
     }
 }
 
@@ -117,8 +120,28 @@ void foldText(std::string_view utf8, FoldOptions options, std::string& out)
 {
     out.clear();
     out.reserve(utf8.size());
-    forEachCodePoint(utf8,
-                     [&](utf8proc_int32_t codePoint) { appendFolded(codePoint, options, out); });
+    size_t offset = 0;
+    while (offset < utf8.size()) {
+        // Runs of ASCII, the usual case, are copied and lowered in place.
+        size_t end = offset;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80)
+            ++end;
+        if (end > offset) {
+            const size_t start = out.size();
+            out.append(utf8.substr(offset, end - offset));
+            if (options.caseInsensitive) {
+                for (size_t i = start; i < out.size(); ++i) {
+                    if (out[i] >= 'A' && out[i] <= 'Z')
+                        out[i] = char(out[i] - 'A' + 'a');
+                }
+            }
+            offset = end;
+            continue;
+        }
+        utf8proc_int32_t codePoint = 0;
+        offset += decodeAt(utf8, offset, codePoint);
+        appendFolded(codePoint, options, out);
+    }
 }
 
 void foldTextWithWords(std::string_view utf8, FoldOptions options, std::string& out,

@@ -38,15 +38,18 @@ void ScanQuery::setMaxCount(int count)
 
 bool ScanQuery::execute()
 {
-    mdq::QueryEvaluator evaluator;
-    ResultCollector collector(m_sortKeys, m_maxCount);
-    for (const QString& folder : foldersToScan(m_scope)) {
-        walkFolder(folder, [&](ItemAttributes& entry) {
-            if (evaluator.matches(m_query, entry))
-                collector.add(std::move(entry));
-        });
-    }
-    m_results = collector.takeResults();
+    const int workers = scanWorkerCount();
+    std::vector<mdq::QueryEvaluator> evaluators(static_cast<size_t>(workers));
+    std::vector<ResultCollector> collectors(size_t(workers),
+                                            ResultCollector(m_sortKeys, m_maxCount));
+    const WalkOptions options{workers, mdq::excludesSystemFiles(m_query)};
+    walkFolders(foldersToScan(m_scope), options, [&](int worker, ItemAttributes& entry) {
+        if (evaluators[size_t(worker)].matches(m_query, entry))
+            collectors[size_t(worker)].add(std::move(entry));
+    });
+    for (size_t i = 1; i < collectors.size(); ++i)
+        collectors.front().merge(std::move(collectors[i]));
+    m_results = collectors.front().takeResults();
     return true;
 }
 

@@ -1,16 +1,73 @@
 #include "platform/metadata/scan/ScopeWalker.h"
 
+#include "platform/metadata/extractors/SystemFiles.h"
+
 #include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace scan {
 
 namespace {
+
+constexpr int kMaximumWorkers = 4;
+
+struct PendingFolder
+{
+    std::string path;
+    // A folder the caller named: followed when it is a symbolic link.
+    bool named = false;
+};
+
+// The folders still to be listed, shared by the workers. A worker takes one, lists it and
+// hands back the sub-folders it found; the walk ends when nothing is pending and no worker
+// is still listing.
+class FolderQueue
+{
+public:
+    explicit FolderQueue(std::vector<PendingFolder> folders) : m_pending(std::move(folders)) {}
+
+    std::optional<PendingFolder> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_pending.empty() || m_listing == 0; });
+        if (m_pending.empty())
+            return std::nullopt;
+        PendingFolder folder = std::move(m_pending.back());
+        m_pending.pop_back();
+        ++m_listing;
+        return folder;
+    }
+
+    void finish(std::vector<PendingFolder>& found)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            // Reversed, so that the first sub-folder listed comes out first.
+            for (auto it = found.rbegin(); it != found.rend(); ++it)
+                m_pending.push_back(std::move(*it));
+            --m_listing;
+        }
+        found.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<PendingFolder> m_pending;
+    int m_listing = 0;
+};
 
 std::optional<ItemAttributes::Kind> kindFromDirectoryEntry(unsigned char type)
 {
@@ -45,6 +102,48 @@ std::string childPath(const std::string& folder, const char* name)
     return path;
 }
 
+// Visits the entries of one folder and collects its sub-folders.
+void listFolder(const PendingFolder& folder, int worker, const WalkOptions& options,
+                ItemAttributes& entry, std::vector<PendingFolder>& subfolders,
+                const EntryVisitor& visit)
+{
+    // Whether an item is a system file is decided by the first component of its path.
+    const bool leaveOutSystemTrees = options.skipSystemTrees && folder.path == "/";
+    // Below a named folder, a folder that was replaced by a link since it was listed is not
+    // followed either.
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+    if (!folder.named)
+        flags |= O_NOFOLLOW;
+    const int descriptor = ::open(folder.path.c_str(), flags);
+    if (descriptor < 0)
+        return;
+    DIR* directory = ::fdopendir(descriptor);
+    if (!directory) {
+        ::close(descriptor);
+        return;
+    }
+    while (const dirent* found = ::readdir(directory)) {
+        // Hidden entries, "." and "..".
+        if (found->d_name[0] == '.')
+            continue;
+        std::optional<ItemAttributes::Kind> kind = kindFromDirectoryEntry(found->d_type);
+        if (!kind)
+            kind = kindFromStatus(descriptor, found->d_name);
+        if (!kind)
+            continue;
+        if (leaveOutSystemTrees && extractors::isSystemPath(childPath(folder.path, found->d_name)))
+            continue;
+        entry.resetForEntry(folder.path, found->d_name, *kind, descriptor);
+        visit(worker, entry);
+        if (*kind == ItemAttributes::Kind::Directory) {
+            std::string child = childPath(folder.path, found->d_name);
+            if (!isPseudoFileSystemPath(child))
+                subfolders.push_back(PendingFolder{std::move(child), false});
+        }
+    }
+    ::closedir(directory);
+}
+
 } // namespace
 
 bool isPseudoFileSystemPath(std::string_view path)
@@ -56,58 +155,37 @@ bool isPseudoFileSystemPath(std::string_view path)
     return false;
 }
 
-void walkFolder(const QString& folder, const std::function<void(ItemAttributes&)>& visit)
+int scanWorkerCount()
 {
-    std::string root = QFile::encodeName(folder).toStdString();
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    if (root.empty() || isPseudoFileSystemPath(root))
-        return;
+    return std::clamp(QThread::idealThreadCount(), 1, kMaximumWorkers);
+}
 
-    ItemAttributes entry;
-    std::vector<std::string> pending{root};
-    std::vector<std::string> subfolders;
-    bool atRoot = true;
-    while (!pending.empty()) {
-        const std::string current = std::move(pending.back());
-        pending.pop_back();
-        // Below the root, a folder that was replaced by a link since it was listed is not
-        // followed either.
-        int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-        if (!atRoot)
-            flags |= O_NOFOLLOW;
-        atRoot = false;
-        const int descriptor = ::open(current.c_str(), flags);
-        if (descriptor < 0)
+void walkFolders(const QStringList& folders, const WalkOptions& options, const EntryVisitor& visit)
+{
+    std::vector<PendingFolder> named;
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+        std::string path = QFile::encodeName(*it).toStdString();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path.empty() || isPseudoFileSystemPath(path))
             continue;
-        DIR* directory = ::fdopendir(descriptor);
-        if (!directory) {
-            ::close(descriptor);
+        if (options.skipSystemTrees && extractors::isSystemPath(path))
             continue;
-        }
-        subfolders.clear();
-        while (const dirent* found = ::readdir(directory)) {
-            // Hidden entries, "." and "..".
-            if (found->d_name[0] == '.')
-                continue;
-            std::optional<ItemAttributes::Kind> kind = kindFromDirectoryEntry(found->d_type);
-            if (!kind)
-                kind = kindFromStatus(descriptor, found->d_name);
-            if (!kind)
-                continue;
-            entry.resetForEntry(current, found->d_name, *kind);
-            visit(entry);
-            if (*kind == ItemAttributes::Kind::Directory) {
-                std::string child = childPath(current, found->d_name);
-                if (!isPseudoFileSystemPath(child))
-                    subfolders.push_back(std::move(child));
-            }
-        }
-        ::closedir(directory);
-        // Reversed, so that the first sub-folder listed is walked first.
-        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending.push_back(std::move(*it));
+        named.push_back(PendingFolder{std::move(path), true});
     }
+    FolderQueue queue(std::move(named));
+    auto work = [&](int worker) {
+        ItemAttributes entry;
+        std::vector<PendingFolder> subfolders;
+        while (std::optional<PendingFolder> folder = queue.take()) {
+            listFolder(*folder, worker, options, entry, subfolders, visit);
+            queue.finish(subfolders);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (int worker = 1; worker < options.workers; ++worker)
+        helpers.emplace_back(work, worker);
+    work(0);
 }
 
 } // namespace scan

@@ -125,3 +125,32 @@ TEST(QueryPlanning, PutsCheapOperandsFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QueryPlanning, RecognisesQueriesThatExcludeSystemFiles)
+{
+    const struct
+    {
+        const char* query;
+        bool excludes;
+    } cases[] = {
+        {"(kMDItemSupportFileType != MDSystemFile)", true},
+        {"( kMDItemDisplayName == \"*a*\"cd ) && (kMDItemSupportFileType != MDSystemFile)", true},
+        {"kMDItemFSName == \"a\" && (kMDItemFSSize > 1 && kMDItemSupportFileType != "
+         "\"MDSystemFile\")",
+         true},
+        {"kMDItemFSName == \"a\" || kMDItemSupportFileType != MDSystemFile", false},
+        {"!(kMDItemSupportFileType == MDSystemFile)", false},
+        {"kMDItemSupportFileType != \"MDSystem*\"", false},
+        {"kMDItemSupportFileType == MDSystemFile", false},
+        {"kMDItemFSName != MDSystemFile", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QueryNode> tree = mdq::parseQuery(QString::fromUtf8(c.query));
+        ASSERT_TRUE(tree) << c.query;
+        EXPECT_EQ(mdq::excludesSystemFiles(*tree), c.excludes) << c.query;
+    }
+}
+
+} // namespace

@@ -44,7 +44,8 @@ QStringList run(const QString& query, const QStringList& scope, const QString& b
     EXPECT_TRUE(q->execute());
     QStringList paths;
     for (int i = 0; i < q->resultCount(); ++i) {
-        const QString path = q->resultAtIndex(i)->copyAttribute(QLatin1String(md::kMDItemPath)).toString();
+        const QString path =
+            q->resultAtIndex(i)->copyAttribute(QLatin1String(md::kMDItemPath)).toString();
         paths.append(QDir(base).relativeFilePath(path));
     }
     return paths;
@@ -90,12 +91,14 @@ TEST_F(ScanQuery, FindsByNameAndTypeBelowTheScopeOnly)
                                  "( kMDItemContentTypeTree == \"public.image\" )"),
                   {m_root}, m_root),
               QStringList{QStringLiteral("Docs/Deep/er/ABcd.png")});
-    EXPECT_EQ(run(QStringLiteral("( * == \"quarter*\"cdw || kMDItemTextContent == \"quarter*\"cdw )"),
-                  {m_root}, m_root),
-              QStringList{QStringLiteral("Docs/abc report.txt")});
+    EXPECT_EQ(
+        run(QStringLiteral("( * == \"quarter*\"cdw || kMDItemTextContent == \"quarter*\"cdw )"),
+            {m_root}, m_root),
+        QStringList{QStringLiteral("Docs/abc report.txt")});
     // A folder is an item too; the scope folder itself is not.
-    EXPECT_EQ(run(QStringLiteral("kMDItemContentTypeTree == \"public.folder\""), {at("Docs")}, m_root),
-              (QStringList{QStringLiteral("Docs/Deep"), QStringLiteral("Docs/Deep/er")}));
+    EXPECT_EQ(
+        run(QStringLiteral("kMDItemContentTypeTree == \"public.folder\""), {at("Docs")}, m_root),
+        (QStringList{QStringLiteral("Docs/Deep"), QStringLiteral("Docs/Deep/er")}));
 }
 
 TEST_F(ScanQuery, ExactNameWithCharactersOfTheQueryLanguage)
@@ -114,22 +117,24 @@ TEST_F(ScanQuery, NeverFollowsSymbolicLinks)
     ASSERT_EQ(::symlink(QFile::encodeName(m_dir.filePath(QStringLiteral("elsewhere"))).constData(),
                         QFile::encodeName(at(QStringLiteral("folder-link"))).constData()),
               0);
-    ASSERT_EQ(::symlink("real.txt", QFile::encodeName(at(QStringLiteral("file-link.txt"))).constData()),
-              0);
+    ASSERT_EQ(
+        ::symlink("real.txt", QFile::encodeName(at(QStringLiteral("file-link.txt"))).constData()),
+        0);
     // A link to its own folder would loop if it were followed.
     ASSERT_EQ(::symlink(".", QFile::encodeName(at(QStringLiteral("loop"))).constData()), 0);
 
     EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"target*\""), {m_root}, m_root).isEmpty());
     // The links are items of their own, of the link type, with no content of their target.
-    EXPECT_EQ(sorted(run(QStringLiteral("kMDItemContentType == \"public.symlink\""), {m_root}, m_root)),
-              (QStringList{QStringLiteral("file-link.txt"), QStringLiteral("folder-link"),
-                           QStringLiteral("loop")}));
+    EXPECT_EQ(
+        sorted(run(QStringLiteral("kMDItemContentType == \"public.symlink\""), {m_root}, m_root)),
+        (QStringList{QStringLiteral("file-link.txt"), QStringLiteral("folder-link"),
+                     QStringLiteral("loop")}));
     EXPECT_EQ(run(QStringLiteral("kMDItemTextContent == \"linked*\"cdw"), {m_root}, m_root),
               QStringList{QStringLiteral("real.txt")});
     // A scope that is itself a link is followed, as the caller named it.
-    EXPECT_EQ(run(QStringLiteral("kMDItemFSName == \"target*\""), {at("folder-link")},
-                  at("folder-link")),
-              QStringList{QStringLiteral("target.txt")});
+    EXPECT_EQ(
+        run(QStringLiteral("kMDItemFSName == \"target*\""), {at("folder-link")}, at("folder-link")),
+        QStringList{QStringLiteral("target.txt")});
 }
 
 TEST_F(ScanQuery, SortsThenCapsAtTheMaximumCount)
@@ -140,7 +145,10 @@ TEST_F(ScanQuery, SortsThenCapsAtTheMaximumCount)
     {
         const char* name;
         int day;
-    } files[] = {{"s/b/s3.txt", 3}, {"s/s1.txt", 1}, {"s/c/d/s5.txt", 5}, {"s/s4.txt", 4},
+    } files[] = {{"s/b/s3.txt", 3},
+                 {"s/s1.txt", 1},
+                 {"s/c/d/s5.txt", 5},
+                 {"s/s4.txt", 4},
                  {"s/a/s2.txt", 2}};
     for (const auto& file : files)
         writeFile(at(QString::fromLatin1(file.name)), "x", base.addDays(file.day));
@@ -163,8 +171,8 @@ TEST_F(ScanQuery, CapKeepsTheBestOfManyHits)
     for (int i = 0; i < 300; ++i)
         writeFile(at(QStringLiteral("many/f%1.txt").arg((i * 7919) % 300)), "x",
                   base.addSecs(((i * 7919) % 300) * 60));
-    const QStringList newest = run(QStringLiteral("kMDItemFSName == \"f*\""), {m_root},
-                                   at("many"), 3, true);
+    const QStringList newest =
+        run(QStringLiteral("kMDItemFSName == \"f*\""), {m_root}, at("many"), 3, true);
     EXPECT_EQ(newest, (QStringList{QStringLiteral("f299.txt"), QStringLiteral("f298.txt"),
                                    QStringLiteral("f297.txt")}));
 }
@@ -172,9 +180,13 @@ TEST_F(ScanQuery, CapKeepsTheBestOfManyHits)
 TEST_F(ScanQuery, MissingAndPseudoScopesGiveNothing)
 {
     writeFile(at(QStringLiteral("file.txt")));
-    EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"*\""), {at("no-such-folder")}, m_root).isEmpty());
-    EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"*\""), {QStringLiteral("/proc")}, m_root).isEmpty());
-    EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"*\""), {QStringLiteral("/sys/kernel")}, m_root).isEmpty());
+    EXPECT_TRUE(
+        run(QStringLiteral("kMDItemFSName == \"*\""), {at("no-such-folder")}, m_root).isEmpty());
+    EXPECT_TRUE(
+        run(QStringLiteral("kMDItemFSName == \"*\""), {QStringLiteral("/proc")}, m_root).isEmpty());
+    EXPECT_TRUE(
+        run(QStringLiteral("kMDItemFSName == \"*\""), {QStringLiteral("/sys/kernel")}, m_root)
+            .isEmpty());
     EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"*\""), {at("file.txt")}, m_root).isEmpty());
 }
 
@@ -192,7 +204,8 @@ TEST_F(ScanQuery, OddNamesAndUnreadableFolders)
     ::chmod(QFile::encodeName(at(QStringLiteral("locked"))).constData(), 0755);
     // QTemporaryDir cannot remove a name it cannot decode.
     ::unlink(odd.constData());
-    EXPECT_TRUE(hits.contains(QStringLiteral("odd-\uFFFD\uFFFD-name.txt"))) << hits.join(u',').toStdString();
+    EXPECT_TRUE(hits.contains(QStringLiteral("odd-\uFFFD\uFFFD-name.txt")))
+        << hits.join(u',').toStdString();
     if (::geteuid() != 0)
         EXPECT_FALSE(hits.contains(QStringLiteral("locked/inside-odd.txt")));
 }
@@ -207,7 +220,8 @@ TEST_F(ScanQuery, NameQueriesOpenNoFile)
 
     const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watcher, 0);
-    ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(at(QStringLiteral("plain"))).constData(),
+    ASSERT_GE(::inotify_add_watch(watcher,
+                                  QFile::encodeName(at(QStringLiteral("plain"))).constData(),
                                   IN_OPEN | IN_ACCESS),
               0);
     const QStringList hits = run(QStringLiteral("( kMDItemDisplayName == \"*ab*\"cd ) && "
@@ -239,15 +253,18 @@ TEST(DefaultScope, HomeAndMountedVolumesOtherThanTheRoot)
     writeFile(volume.filePath(QStringLiteral("scoped-volume.txt")));
     // "/" is left out; a volume inside the home folder is not scanned twice.
     workspace::setMountedLocalVolumesOverride([&] {
-        return QStringList{QStringLiteral("/"), volume.path(), home.file(QStringLiteral("Documents"))};
+        return QStringList{QStringLiteral("/"), volume.path(),
+                           home.file(QStringLiteral("Documents"))};
     });
-    const QStringList hits = run(QStringLiteral("kMDItemFSName == \"scoped-*\""), {}, QStringLiteral("/"));
+    const QStringList hits =
+        run(QStringLiteral("kMDItemFSName == \"scoped-*\""), {}, QStringLiteral("/"));
     workspace::setMountedLocalVolumesOverride({});
     EXPECT_EQ(sorted(hits),
-              sorted(QStringList{QDir(QStringLiteral("/")).relativeFilePath(
-                                     home.file(QStringLiteral("Documents/scoped-home.txt"))),
-                                 QDir(QStringLiteral("/")).relativeFilePath(
-                                     volume.filePath(QStringLiteral("scoped-volume.txt")))}));
+              sorted(QStringList{
+                  QDir(QStringLiteral("/"))
+                      .relativeFilePath(home.file(QStringLiteral("Documents/scoped-home.txt"))),
+                  QDir(QStringLiteral("/"))
+                      .relativeFilePath(volume.filePath(QStringLiteral("scoped-volume.txt")))}));
 }
 
 } // namespace
