@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QMutex>
+#include <future>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -283,6 +284,27 @@ TEST(ImageUtils, StockPicturesAndIconsFitTheirBoxUncropped)
         EXPECT_LE(image.height(), c.box.height());
         EXPECT_GE(std::max(image.width(), image.height()), 32);
     }
+}
+
+TEST(ImageUtils, IconsAndStockPicturesCanBeMadeOnSeveralThreadsAtOnce)
+{
+    TempHome home;
+    const QStringList paths = {vt_ImageUtils::computerMarker(), QStringLiteral("/"),
+                               home.writeFile(QStringLiteral("notes.txt"), "x"),
+                               home.makeFolder(QStringLiteral("Documents"))};
+    std::vector<std::future<bool>> workers;
+    for (int worker = 0; worker < 4; ++worker) {
+        workers.push_back(std::async(std::launch::async, [&paths, worker] {
+            bool allMade = true;
+            for (int round = 0; round < 10; ++round) {
+                const QString& path = paths.at((round + worker) % paths.size());
+                allMade = allMade && !vt_ImageUtils::createImage(path, QSizeF(96, 96)).isNull();
+            }
+            return allMade;
+        }));
+    }
+    for (auto& worker : workers)
+        EXPECT_TRUE(worker.get());
 }
 
 TEST(ImageUtils, TheICloudFolderGetsTheShippedPicture)
