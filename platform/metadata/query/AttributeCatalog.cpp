@@ -16,16 +16,16 @@ struct AttributeRow
     int cost;
 };
 
-// Costs: 0 from the path, 1 from the directory entry and the type table, 2 may read a mail
-// header, 3 needs a status call, 4 an extended attribute, 5 an image header, 6 a parsed
-// document or photo metadata, 7 the whole text.
+// Costs: 0 from the path, 1 from the name (a mail message's header is read for its display
+// name), 2 from the directory entry and the type table, 3 needs a status call, 4 an extended
+// attribute, 5 an image header, 6 a parsed document or photo metadata, 7 the whole text.
 constexpr AttributeRow kAttributes[] = {
     {md::kMDItemPath, Attribute::Path, 0},
     {md::kMDItemFSName, Attribute::FSName, 0},
     {md::kMDItemSupportFileType, Attribute::SupportFileType, 0},
-    {md::kMDItemContentType, Attribute::ContentType, 1},
-    {md::kMDItemContentTypeTree, Attribute::ContentTypeTree, 1},
-    {md::kMDItemDisplayName, Attribute::DisplayName, 2},
+    {md::kMDItemDisplayName, Attribute::DisplayName, 1},
+    {md::kMDItemContentType, Attribute::ContentType, 2},
+    {md::kMDItemContentTypeTree, Attribute::ContentTypeTree, 2},
     {md::kMDItemFSSize, Attribute::FSSize, 3},
     {md::kMDItemContentModificationDate, Attribute::ContentModificationDate, 3},
     {md::kMDItemOMUserTags, Attribute::OMUserTags, 4},

@@ -146,8 +146,12 @@ bool QueryEvaluator::holdsForVariant(const QVariant& attributeValue, CompareOp o
     const bool isText = attributeValue.typeId() == QMetaType::QString;
     switch (value.kind) {
     case QueryValue::Kind::Text: {
-        if (isText)
+        if (isText) {
+            const std::optional<QString>& exact = value.pattern.exactText();
+            if (exact && (op == CompareOp::Equal || op == CompareOp::NotEqual))
+                return attributeValue.toString() == *exact;
             return textHolds(viewOf(attributeValue.toString().toUtf8()), op, value.pattern, false);
+        }
         if (value.pattern.hasWildcard())
             return false;
         if (isDate) {

@@ -1,5 +1,6 @@
 #include "platform/metadata/query/TextPattern.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mdq {
@@ -36,6 +37,12 @@ TextPattern::TextPattern(const QStringList& pieces, PatternModifiers modifiers)
     }
     if (m_pieces.empty())
         m_pieces.emplace_back();
+    const bool plain = !modifiers.fold.caseInsensitive && !modifiers.fold.diacriticInsensitive &&
+                       !modifiers.wordBased && pieces.size() == 1;
+    const bool ascii = std::all_of(m_literal.begin(), m_literal.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (plain && ascii)
+        m_exactText = pieces.front();
 }
 
 bool TextPattern::matches(std::string_view folded, const std::vector<std::uint8_t>& wordFlags) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +42,17 @@ public:
     // The folded value with its wildcards as literal asterisks, for ordering comparisons.
     const std::string& foldedLiteral() const { return m_literal; }
 
+    // For a plain ASCII value without wildcards or modifiers (a type identifier, say), the
+    // one text it matches, so it can be compared without folding.
+    const std::optional<QString>& exactText() const { return m_exactText; }
+
 private:
     bool matchWithin(std::string_view text, const std::vector<std::uint8_t>* wordFlags) const;
 
     std::vector<std::string> m_pieces;
     std::string m_literal;
     QString m_text;
+    std::optional<QString> m_exactText;
     PatternModifiers m_modifiers;
 };
 
