@@ -1,14 +1,33 @@
-// zep URLs and files opened with the agent: placeholders that only log until the links
-// feature handles them.
+// zep URLs and files handed to the agent: URLs resolve in the background and reveal their
+// best hit, files become links on the clipboard.
 #include "app/vt_AppDelegate.h"
+#include "links/zep_Schema.h"
 #include "utils/Logging.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 void vt_AppDelegate::handleOpenURL(const QUrl& url)
 {
-    qCInfo(lcApp, "open URL %s", qUtf8Printable(url.toString()));
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (!text.startsWith(QLatin1String("zep")))
+        return;
+    // Without a screen there is no file manager to show the hit in: it is only logged.
+    zep_Schema::findURL(text, m_headless ? zep_Schema::Reveal() : m_desktop.revealInFileManager);
 }
 
 void vt_AppDelegate::application_openFiles(const QStringList& paths)
 {
-    qCInfo(lcApp, "open files %s", qUtf8Printable(paths.join(QLatin1String(", "))));
+    QStringList links;
+    for (const QString& path : paths) {
+        const QUrl link = zep_Schema::zepURLFor(QUrl::fromLocalFile(path));
+        if (link.isEmpty())
+            continue;
+        links << link.toString(QUrl::FullyEncoded);
+        qCInfo(lcLinks, "link %s", qUtf8Printable(links.last()));
+    }
+    if (links.isEmpty())
+        return;
+    // The clipboard holds one text: the links one per line, in the order given.
+    QGuiApplication::clipboard()->setText(links.join(QLatin1Char('\n')));
 }

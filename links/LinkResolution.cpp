@@ -84,7 +84,7 @@ void zep_Schema::showResultsToUser(const QList<QVariantMap>& records, const Reve
         return;
     }
     const QString path = records.first().value(keys::url).toUrl().toLocalFile();
-    qCInfo(lcLinks, "revealing best match %s", qUtf8Printable(path));
+    qCInfo(lcLinks, "best match %s", qUtf8Printable(path));
     if (reveal)
         reveal({path});
 }

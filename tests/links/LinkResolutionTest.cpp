@@ -217,7 +217,7 @@ TEST_F(LinkScoring, FindRevealsTheBestHitOnTheMainThread)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 20000));
     EXPECT_EQ(revealed, QStringList{original});
-    EXPECT_EQ(log.count(QStringLiteral("revealing best match ") + original), 1);
+    EXPECT_EQ(log.count(QStringLiteral("best match ") + original), 1);
 }
 
 TEST(LinkFolderScoring, EntryCountDecidesAndAnUpperCaseHostIsAFileLink)
