@@ -1,0 +1,89 @@
+// Benchmark of the file checksum against python3's zlib.crc32 over 1 MiB chunks, on the
+// same file read from a warm page cache. Prints the best times and the ratio ours / peer.
+//
+//   bench_links_checksum [--dir FOLDER] [--mib N] [--runs N]
+#include "bench/search/BenchSupport.h"
+#include "links/vt_Checksum.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace {
+
+const char kPeerScript[] = "import sys, zlib\n"
+                           "crc = 0\n"
+                           "with open(sys.argv[1], 'rb') as f:\n"
+                           "    while True:\n"
+                           "        chunk = f.read(1048576)\n"
+                           "        crc = zlib.crc32(chunk, crc)\n"
+                           "        if len(chunk) < 1048576:\n"
+                           "            break\n"
+                           "print('%08x' % crc)\n";
+
+QString argumentValue(const QStringList& arguments, const QString& name, const QString& fallback)
+{
+    const qsizetype index = arguments.indexOf(name);
+    return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1) : fallback;
+}
+
+// The file: one MiB of noise written again and again (the checksum reads every byte alike).
+void makeFile(const QString& path, int mebibytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()),
+                                          chunk.size() / 4);
+    for (int i = 0; i < mebibytes; ++i)
+        file.write(chunk);
+}
+
+QString peerChecksum(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kPeerScript), path});
+    python.waitForFinished(-1);
+    return QString::fromLatin1(python.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const QString folder = argumentValue(arguments, QStringLiteral("--dir"), QDir::tempPath());
+    const int mebibytes = argumentValue(arguments, QStringLiteral("--mib"), "1024").toInt();
+    const int runs = argumentValue(arguments, QStringLiteral("--runs"), "3").toInt();
+
+    QTemporaryDir scratch(folder + QStringLiteral("/bench-links-XXXXXX"));
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "cannot make a scratch folder in %s\n", qPrintable(folder));
+        return 1;
+    }
+    const QString path = scratch.filePath(QStringLiteral("data.bin"));
+    makeFile(path, mebibytes);
+    const QUrl url = QUrl::fromLocalFile(path);
+
+    const QString ours = vt_Checksum::crc32(url);
+    const QString peer = peerChecksum(path);
+    if (ours != peer) {
+        std::fprintf(stderr, "checksums differ: ours %s, python %s\n", qPrintable(ours),
+                     qPrintable(peer));
+        return 1;
+    }
+    const double oursSeconds = bench::bestSeconds([&] { vt_Checksum::crc32(url); }, runs);
+    const double peerSeconds = bench::bestSeconds(
+        [&] {
+            bench::runShell(QStringLiteral("python3 -c ") +
+                            bench::shellQuoted(QString::fromLatin1(kPeerScript)) +
+                            QLatin1Char(' ') + bench::shellQuoted(path));
+        },
+        runs);
+    const QByteArray name = QStringLiteral("CRC-32 of a %1 MiB file").arg(mebibytes).toUtf8();
+    bench::report(name.constData(), oursSeconds, peerSeconds, 0.4);
+    return 0;
+}
