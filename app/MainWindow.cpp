@@ -53,9 +53,13 @@ MainWindow::MainWindow(const QList<QAction*>& actions, QWidget* parent) : QMainW
     icon->setPixmap(QIcon(QStringLiteral(":/artwork/vantree.svg")).pixmap(48, 48));
     auto* title = new QLabel(QStringLiteral("<b style='font-size:16pt'>Vantree</b>"), central);
     m_status = new QLabel(central);
+    QFont bold = m_status->font();
+    bold.setBold(true);
+    m_status->setFont(bold);
     header->addWidget(icon);
     header->addWidget(title);
     header->addStretch();
+    header->addWidget(new QLabel(tr("Status:"), central));
     header->addWidget(m_status);
     layout->addLayout(header);
 
