@@ -37,8 +37,13 @@ asan-test:
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) -L unit
 
+# The demo: the reference request server and the headless agent on a generated home
+# ($(BUILD_DIR)/demo-home, or VANTREE_DEMO_HOME), the web page on 127.0.0.1:$(DEMO_PORT).
+# Ctrl-C stops both.
+DEMO_PORT ?= 8765
+
 run: deps build
-	./$(BUILD_DIR)/vantree --log-stderr
+	tools/demo/run-demo.sh $(BUILD_DIR) $(DEMO_PORT)
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

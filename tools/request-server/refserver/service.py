@@ -1,0 +1,230 @@
+"""HTTP front of the reference server: the agent's two exchange endpoints, the page's JSON
+API, the page itself and the small pages behind the default web site and link addresses.
+
+Agent:   POST /result, POST /result_encrypted (form fields) -> {"requests": [...]}
+Page:    GET  /api/computers                 -> storage roots and the computers in them
+         POST /api/session {root, computer_id} -> {"session": name}
+         POST /api/heartbeat {session}, POST /api/session/close {session}
+         POST /api/requests {session, requests} -> {"ids": [...]}
+         GET  /api/results?session=S&wait=N   -> {"results": [{id, kind, data}]}
+Pages:   /, /app.js, ..., /welcome/, /support, /l/<link>"""
+
+import json
+import logging
+import threading
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+from . import links
+from .broker import Broker, BrokerError
+
+log = logging.getLogger("refserver")
+
+WEB_FOLDER = Path(__file__).resolve().parent.parent / "web"
+MAX_BODY = 32 * 1024 * 1024
+STATIC_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".svg": "image/svg+xml",
+    ".png": "image/png",
+}
+PAGES = {"/": "index.html", "/welcome/": "welcome.html", "/welcome": "welcome.html",
+         "/support": "support.html", "/support/": "support.html"}
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VantreeReferenceServer/1"
+
+    def log_message(self, format, *args):
+        log.debug("%s %s", self.address_string(), format % args)
+
+    # --- Replies ---------------------------------------------------------------------------
+
+    def _send(self, status, body, content_type):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("X-Content-Type-Options", "nosniff")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def _json(self, value, status=200):
+        self._send(status, json.dumps(value).encode("utf-8"), "application/json")
+
+    def _error(self, text, status):
+        self._json({"error": text}, status)
+
+    def _body(self):
+        length = self.headers.get("Content-Length", "0")
+        if not length.isdigit() or int(length) > MAX_BODY:
+            self.close_connection = True
+            raise BrokerError("body missing or too large", status=413)
+        return self.rfile.read(int(length))
+
+    def _json_body(self):
+        try:
+            value = json.loads(self._body().decode("utf-8"))
+        except (UnicodeDecodeError, ValueError):
+            raise BrokerError("the body must be a JSON object") from None
+        if not isinstance(value, dict):
+            raise BrokerError("the body must be a JSON object")
+        return value
+
+    # --- Routing ---------------------------------------------------------------------------
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        try:
+            if url.path == "/api/computers":
+                self._json(self.server.app.computers())
+            elif url.path == "/api/results":
+                query = urllib.parse.parse_qs(url.query)
+                wait = _float(query.get("wait", ["0"])[0])
+                results = self.server.app.broker.fetch_results(query.get("session", [""])[0], wait)
+                self._json({"results": results})
+            elif url.path.startswith("/l/"):
+                components = url.path[len("/l/"):].split("/")
+                template = (WEB_FOLDER / "link.html").read_text("utf-8")
+                page = links.render(components, template).encode("utf-8")
+                self._send(200, page, STATIC_TYPES[".html"])
+            else:
+                self._static(url.path)
+        except BrokerError as error:
+            self._error(str(error), error.status)
+
+    do_HEAD = do_GET
+
+    def do_POST(self):
+        path = urllib.parse.urlsplit(self.path).path
+        broker = self.server.app.broker
+        try:
+            if path in ("/result", "/result_encrypted"):
+                self._exchange(path == "/result_encrypted")
+            elif path == "/api/session":
+                body = self._json_body()
+                self._json({"session": broker.open_session(body.get("root"), body.get("computer_id"))})
+            elif path == "/api/heartbeat":
+                broker.heartbeat(self._json_body().get("session"))
+                self._json({"ok": True})
+            elif path == "/api/session/close":
+                broker.close_session(self._json_body().get("session"))
+                self._json({"ok": True})
+            elif path == "/api/requests":
+                body = self._json_body()
+                self._json({"ids": broker.queue(body.get("session"), body.get("requests"))})
+            else:
+                self._error("not found", 404)
+        except BrokerError as error:
+            self._error(str(error), error.status)
+
+    def _exchange(self, encrypted_endpoint):
+        """One exchange of the agent. Whatever the body holds, the reply is a JSON object,
+        so that a bad exchange only means no work."""
+        try:
+            body = self._body().decode("ascii")
+            fields = dict(urllib.parse.parse_qsl(body, keep_blank_values=True))
+        except (UnicodeDecodeError, ValueError):
+            fields = {}
+        except BrokerError:
+            self._json({"requests": []}, 413)
+            return
+        requests = self.server.app.broker.exchange(fields, encrypted_endpoint)
+        self._json({"requests": requests})
+
+    def _static(self, path):
+        name = PAGES.get(path, path.lstrip("/"))
+        target = (WEB_FOLDER / name).resolve()
+        if (WEB_FOLDER not in target.parents or not target.is_file()
+                or target.suffix not in STATIC_TYPES or target.name == "link.html"):
+            self._error("not found", 404)
+            return
+        self._send(200, target.read_bytes(), STATIC_TYPES[target.suffix])
+
+
+def _float(text):
+    try:
+        return float(text)
+    except ValueError:
+        return 0.0
+
+
+class App:
+    """The server's state: its storage roots and the broker."""
+
+    def __init__(self, roots):
+        self.roots = list(roots)
+        self.broker = Broker(self.roots)
+
+    def computers(self):
+        listed = []
+        for index, root in enumerate(self.roots):
+            for info in root.computers():
+                last = self.broker.last_exchange(info["computer_id"])
+                listed.append(dict(info, root=index, last_exchange=last))
+        return {"roots": [{"index": index, "path": str(root.path)}
+                          for index, root in enumerate(self.roots)],
+                "computers": listed}
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class ReferenceServer:
+    """The server on 127.0.0.1 at the given port (0: any free one), with a sweeper that
+    closes idle sessions. start() serves in a thread; serve() in the calling one."""
+
+    def __init__(self, roots, port=8765, sweep_interval=10.0):
+        self.app = App(roots)
+        self._http = _Server(("127.0.0.1", port), _Handler)
+        self._http.app = self.app
+        self.port = self._http.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}"
+        self._stopping = threading.Event()
+        self._sweep_interval = sweep_interval
+        self._threads = []
+
+    def _sweep(self):
+        while not self._stopping.wait(self._sweep_interval):
+            self.app.broker.sweep()
+
+    def prepare(self):
+        """Gives every storage root a fresh marker, so that the agent finds it."""
+        for root in self.app.roots:
+            root.touch_marker()
+
+    def start(self):
+        self.prepare()
+        for target in (self._sweep, lambda: self._http.serve_forever(poll_interval=0.05)):
+            thread = threading.Thread(target=target, daemon=True)
+            thread.start()
+            self._threads.append(thread)
+        return self
+
+    def serve(self):
+        self.prepare()
+        sweeper = threading.Thread(target=self._sweep, daemon=True)
+        sweeper.start()
+        try:
+            self._http.serve_forever(poll_interval=0.05)
+        finally:
+            self._stopping.set()
+
+    def shutdown_from_signal(self):
+        """Ends serve() from a signal handler (shutdown() would wait for serve_forever)."""
+        threading.Thread(target=self._http.shutdown, daemon=True).start()
+
+    def stop(self):
+        self._stopping.set()
+        if self._threads:
+            self._http.shutdown()
+        self._http.server_close()
+        self.app.broker.close_all()
+        for thread in self._threads:
+            thread.join(timeout=5)
