@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "app/vt_AppDelegate.h"
+#include "platform/icons/Icons.h"
 #include "utils/Logging.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ int runAgent(CommandContext& context)
     }
     // Closing the main window or a panel leaves the agent running.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Thumbnails draw theme icons on the run queue's threads: set the theme up here, once.
+    icons::ensureIconTheme();
 
     if (SingleInstance::handOver({})) {
         std::fputs("vantree: the agent is already running\n", stderr);

@@ -218,7 +218,7 @@ void vt_AppDelegate::openArguments(const QStringList& arguments)
     for (const QString& argument : arguments) {
         const QUrl url(argument);
         if (url.scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0)
-            handleOpenURL(url);
+            handleOpenURL(argument);
         else if (url.isLocalFile())
             paths << url.toLocalFile();
         else if (QFileInfo(argument).isAbsolute())

@@ -7,13 +7,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-void vt_AppDelegate::handleOpenURL(const QUrl& url)
+bool vt_AppDelegate::handleOpenURL(const QString& urlText)
 {
-    const QString text = url.toString(QUrl::FullyEncoded);
-    if (!text.startsWith(QLatin1String("zep")))
-        return;
+    if (!urlText.startsWith(QLatin1String("zep")))
+        return false;
     // Without a screen there is no file manager to show the hit in: it is only logged.
-    zep_Schema::findURL(text, m_headless ? zep_Schema::Reveal() : m_desktop.revealInFileManager);
+    zep_Schema::findURL(urlText, m_headless ? zep_Schema::Reveal() : m_desktop.revealInFileManager);
+    return true;
 }
 
 void vt_AppDelegate::application_openFiles(const QStringList& paths)

@@ -106,7 +106,9 @@ public:
 
     // --- URLs and files handed to the agent (the links feature) ---------------------------
 
-    void handleOpenURL(const QUrl& url);
+    // Takes a URL whose text begins with "zep" and resolves it in the background; the text is
+    // passed as received, since a URL object would lower-case the kind in the host place.
+    bool handleOpenURL(const QString& urlText);
     void application_openFiles(const QStringList& paths);
     // Arguments a second process handed over: zep URLs, file URLs and paths. No
     // arguments bring the main window forward in dock mode.

@@ -62,8 +62,9 @@ TEST(OpenUrl, ZepUrlIsResolvedAndOnlyLoggedWithoutAScreen)
     const QString path = home.writeFile(QStringLiteral("Work/Plans/plan.txt"), "plan");
     LogCapture log;
 
-    shell.delegate.handleOpenURL(QUrl(zepUrlOf(path)));
-    shell.delegate.handleOpenURL(QUrl(QStringLiteral("https://example.com/p/4/x/y/plan.txt")));
+    EXPECT_TRUE(shell.delegate.handleOpenURL(zepUrlOf(path)));
+    EXPECT_FALSE(
+        shell.delegate.handleOpenURL(QStringLiteral("https://example.com/p/4/x/y/plan.txt")));
     const QString found = QStringLiteral("best match ") + path;
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(found) == 1; }, 20000));
     EXPECT_TRUE(shell.revealed.isEmpty());
