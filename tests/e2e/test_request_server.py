@@ -278,7 +278,8 @@ def test_a_bad_exchange_means_no_work(client, body):
     ("/support", 200, "text/html", "Support"),
     ("/../server.py", 404, "application/json", "not found"),
     ("/%2e%2e/refserver/broker.py", 404, "application/json", "not found"),
-    ("/link.html", 404, "application/json", "not found"),
+    ("/page.html", 404, "application/json", "not found"),
+    ("/pages/welcome.html", 404, "application/json", "not found"),
     ("/missing.css", 404, "application/json", "not found"),
 ])
 def test_pages_are_served_from_the_web_folder_only(client, path, status, content_type, text):

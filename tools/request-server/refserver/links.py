@@ -39,13 +39,14 @@ def _size_text(count):
     return f"{count} bytes"
 
 
-def render(components, page_template):
-    """The HTML of the link page (or of its not-a-link variant), every field escaped."""
+def render(components):
+    """The title and the HTML body of the link page (or of its not-a-link variant), every
+    field escaped."""
     link = describe(components)
     if link is None:
         body = ('<h1>Not a file link</h1><p class="muted">This address does not describe a '
                 "file or folder.</p>")
-        return page_template.replace("{{title}}", "Not a file link").replace("{{body}}", body)
+        return "Not a file link", body
     escape = html.escape
     if link["folder"]:
         size_row = f"<tr><th>Items inside</th><td>{link['number']}</td></tr>"
@@ -66,5 +67,4 @@ def render(components, page_template):
         f"computer where it runs and shows it in the file manager.</p>"
         f'<p class="zep"><code>{escape(link["zep"])}</code></p>'
     )
-    title = escape(link["name"]) or kind
-    return page_template.replace("{{title}}", title).replace("{{body}}", body)
+    return escape(link["name"]) or kind, body

@@ -30,8 +30,21 @@ STATIC_TYPES = {
     ".svg": "image/svg+xml",
     ".png": "image/png",
 }
-PAGES = {"/": "index.html", "/welcome/": "welcome.html", "/welcome": "welcome.html",
-         "/support": "support.html", "/support/": "support.html"}
+# Pages whose body lies in web/pages/, shown in the frame of web/page.html. The first line
+# of a body is a comment that gives the page's title.
+FRAMED_PAGES = {"/welcome/": "welcome.html", "/welcome": "welcome.html",
+                "/support": "support.html", "/support/": "support.html"}
+
+
+def framed(title, body):
+    """A page in the common frame; title and body are HTML already escaped."""
+    frame = (WEB_FOLDER / "page.html").read_text("utf-8")
+    return frame.replace("{{title}}", title).replace("{{body}}", body).encode("utf-8")
+
+
+def framed_page(name):
+    title_line, body = (WEB_FOLDER / "pages" / name).read_text("utf-8").split("\n", 1)
+    return framed(title_line.removeprefix("<!-- title:").removesuffix("-->").strip(), body)
 
 
 class _Handler(BaseHTTPRequestHandler):
@@ -88,10 +101,10 @@ class _Handler(BaseHTTPRequestHandler):
                 results = self.server.app.broker.fetch_results(query.get("session", [""])[0], wait)
                 self._json({"results": results})
             elif url.path.startswith("/l/"):
-                components = url.path[len("/l/"):].split("/")
-                template = (WEB_FOLDER / "link.html").read_text("utf-8")
-                page = links.render(components, template).encode("utf-8")
+                page = framed(*links.render(url.path[len("/l/"):].split("/")))
                 self._send(200, page, STATIC_TYPES[".html"])
+            elif url.path in FRAMED_PAGES:
+                self._send(200, framed_page(FRAMED_PAGES[url.path]), STATIC_TYPES[".html"])
             else:
                 self._static(url.path)
         except BrokerError as error:
@@ -137,10 +150,10 @@ class _Handler(BaseHTTPRequestHandler):
         self._json({"requests": requests})
 
     def _static(self, path):
-        name = PAGES.get(path, path.lstrip("/"))
-        target = (WEB_FOLDER / name).resolve()
-        if (WEB_FOLDER not in target.parents or not target.is_file()
-                or target.suffix not in STATIC_TYPES or target.name == "link.html"):
+        """A file directly in web/ (the page and its scripts, styles and icon)."""
+        target = (WEB_FOLDER / ("index.html" if path == "/" else path.lstrip("/"))).resolve()
+        if (target.parent != WEB_FOLDER or not target.is_file()
+                or target.suffix not in STATIC_TYPES or target.name == "page.html"):
             self._error("not found", 404)
             return
         self._send(200, target.read_bytes(), STATIC_TYPES[target.suffix])

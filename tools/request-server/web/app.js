@@ -382,6 +382,7 @@ function tile(item, index) {
 function closeDetail() {
   selected = null;
   $("detail").hidden = true;
+  $("detail-empty").hidden = false;
   for (const other of document.querySelectorAll(".item.selected")) other.classList.remove("selected");
 }
 
@@ -391,6 +392,7 @@ function select(item, button) {
   selected = item;
   const mine = generation;
   $("detail").hidden = false;
+  $("detail-empty").hidden = true;
   $("detail-name").textContent = item.display;
   $("detail-path").textContent = item.path;
   $("detail-extra").textContent = item.extra_info?.trim() || "";
