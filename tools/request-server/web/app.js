@@ -335,6 +335,7 @@ function renderItems(answer) {
     : `${folder} — ${count}`;
   const grid = $("items");
   grid.replaceChildren();
+  grid.parentElement.scrollTop = 0;
   if (!items.length) {
     grid.append(element("p", "empty muted", view.query ? "Nothing found." : "This folder is empty."));
   }
@@ -362,7 +363,8 @@ function tile(item, index) {
   const meta = item.dir && !item.pkg ? "Folder" : sizeText(item.size);
   button.append(element("div", "meta muted small", [meta, item.extra_info?.trim()].filter(Boolean).join(" · ")));
   const badges = element("div", "badges");
-  if (item.in_db) badges.append(element("span", "badge cloud", "Dropbox"));
+  // Inside the Dropbox folder every item would carry the badge; elsewhere it tells.
+  if (item.in_db && !placeOf(view.dir)?.in_db) badges.append(element("span", "badge cloud", "Dropbox"));
   if (item.matching_path) badges.append(element("span", "badge done", "✓ In cloud folder"));
   button.append(badges);
   button.addEventListener("click", () => select(item, button));
