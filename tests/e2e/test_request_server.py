@@ -289,6 +289,24 @@ def test_pages_are_served_from_the_web_folder_only(client, path, status, content
     assert text in payload.decode()
 
 
+@pytest.mark.parametrize("host, status", [
+    ("127.0.0.1:8765", 200), ("localhost", 200), ("[::1]:8765", 200),
+    ("rebound.example:8765", 403), ("127.0.0.1.rebound.example", 403), ("", 403),
+])
+def test_only_loopback_host_names_are_answered(client, host, status):
+    session = client.open_session()
+    for path, body in (("/api/computers", None), ("/api/heartbeat", {"session": session})):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(client.server.url + path, data=data,
+                                         headers={"Host": host})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as response:
+                got = response.status
+        except urllib.error.HTTPError as error:
+            got = error.code
+        assert got == status, path
+
+
 @pytest.mark.parametrize("link, shown, absent", [
     ("p/2500/0a1b2c3d///home/me/My%20%3Cb%3Enotes%3C%2Fb%3E.txt",
      ["My &lt;b&gt;notes&lt;/b&gt;.txt", "2.5 KB (2500 bytes)", "0a1b2c3d",

@@ -23,6 +23,7 @@ log = logging.getLogger("refserver")
 
 WEB_FOLDER = Path(__file__).resolve().parent.parent / "web"
 MAX_BODY = 32 * 1024 * 1024
+LOOPBACK_NAMES = {"127.0.0.1", "localhost", "[::1]"}
 STATIC_TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
@@ -90,7 +91,21 @@ class _Handler(BaseHTTPRequestHandler):
 
     # --- Routing ---------------------------------------------------------------------------
 
+    def _from_loopback_name(self):
+        """Answers 403 unless the Host header names this machine's loopback, so that a web
+        site whose name was made to point at 127.0.0.1 cannot read or drive the server from
+        a browser (DNS rebinding)."""
+        host = (self.headers.get("Host") or "").rsplit("]", 1)
+        name = host[0] + "]" if len(host) == 2 else host[0].split(":", 1)[0]
+        if name.lower() in LOOPBACK_NAMES:
+            return True
+        self.close_connection = True
+        self._error("this server answers only on 127.0.0.1", 403)
+        return False
+
     def do_GET(self):
+        if not self._from_loopback_name():
+            return
         url = urllib.parse.urlsplit(self.path)
         try:
             if url.path == "/api/computers":
@@ -113,6 +128,8 @@ class _Handler(BaseHTTPRequestHandler):
     do_HEAD = do_GET
 
     def do_POST(self):
+        if not self._from_loopback_name():
+            return
         path = urllib.parse.urlsplit(self.path).path
         broker = self.server.app.broker
         try:
@@ -140,7 +157,8 @@ class _Handler(BaseHTTPRequestHandler):
         so that a bad exchange only means no work."""
         try:
             body = self._body().decode("ascii")
-            fields = dict(urllib.parse.parse_qsl(body, keep_blank_values=True))
+            fields = dict(urllib.parse.parse_qsl(body, keep_blank_values=True,
+                                                 max_num_fields=64))
         except (UnicodeDecodeError, ValueError):
             fields = {}
         except BrokerError:
