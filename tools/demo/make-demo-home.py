@@ -46,9 +46,11 @@ def landscape(width, height, sky_top, sky_bottom, sun, layers):
     sun_x, sun_y, sun_r, sun_colour = sun[0] * width, sun[1] * height, sun[2] * height, sun[3]
     ridges = []
     for base, amplitude, frequency, phase, colour in layers:
-        tops = [height * (1 - base - amplitude * (0.6 * math.sin(frequency * x / width * 6.28 + phase)
-                                                  + 0.4 * math.sin(2.7 * frequency * x / width * 6.28 + 2 * phase)))
-                for x in range(width)]
+        tops = []
+        for x in range(width):
+            angle = frequency * x / width * 2 * math.pi
+            wave = 0.6 * math.sin(angle + phase) + 0.4 * math.sin(2.7 * angle + 2 * phase)
+            tops.append(height * (1 - base - amplitude * wave))
         ridges.append((tops, colour))
     rows = []
     for y in range(height):

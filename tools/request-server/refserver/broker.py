@@ -47,7 +47,8 @@ class _Request:
         self.body = body
         self.queued = now
         lifetime = body.get("lifetime")
-        self.limit = float(lifetime) if isinstance(lifetime, (int, float)) and 0 < lifetime < REQUEST_LIMIT else REQUEST_LIMIT
+        usable = isinstance(lifetime, (int, float)) and 0 < lifetime < REQUEST_LIMIT
+        self.limit = float(lifetime) if usable else REQUEST_LIMIT
 
 
 class Broker:
