@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,41 @@ TEST(SearchRequest, NameSearchBelowAFolderSkipsCaches)
         EXPECT_EQ(names, (QStringList{"report-2012.txt", "report-lower.txt"}));
         EXPECT_EQ(result.value(QLatin1String("total_item_count")).toInt(), 2);
     }
+}
+
+TEST(SearchRequest, QueryTheServiceRejectsAnswersAnEmptyPage)
+{
+    CloudHome home;
+    home.writeFile(QStringLiteral("tree/report.txt"), "x");
+    const QString tree = home.file(QStringLiteral("tree"));
+    // Each request matches report.txt once its query parses; these do not parse.
+    const QList<QJsonObject> rejected = {
+        {{"file_type", "kMDItemContentTypeTree =="}},
+        {{"file_type", "kMDItemContentTypeTree == \"public.text\" &&"}},
+        // A lone backslash escapes the quote that closes the value.
+        {{"search_string", "\\"}},
+        {{"name_search", "report"}, {"file_type", "public.text\\"}},
+    };
+    for (QJsonObject request : rejected) {
+        request.insert(QLatin1String("search_dir"), tree);
+        request.insert(QLatin1String("vantree_folder"), home.storageRoot());
+        const QJsonObject result = search(request);
+        const QByteArray what = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(result.value(QLatin1String("items")).toArray(), QJsonArray()) << what.data();
+        EXPECT_EQ(result.value(QLatin1String("total_item_count")).toInt(-1), 0) << what.data();
+        EXPECT_EQ(result.value(QLatin1String("num_pages")).toInt(-1), 1) << what.data();
+        EXPECT_EQ(result.value(QLatin1String("page_size")).toInt(-1), 0) << what.data();
+        EXPECT_EQ(result.value(QLatin1String("sub_folders")).toArray(), QJsonArray())
+            << what.data();
+        EXPECT_EQ(result.value(QLatin1String("platform")).toString(), QStringLiteral("osx"));
+        EXPECT_FALSE(result.contains(QLatin1String("error"))) << what.data();
+    }
+
+    // The same search with a type the service accepts finds the file.
+    const QJsonObject accepted = search({{"search_dir", tree},
+                                         {"file_type", "kMDItemContentTypeTree == \"public.text\""},
+                                         {"vantree_folder", home.storageRoot()}});
+    EXPECT_EQ(displaysOf(accepted), QStringList{QStringLiteral("report.txt")});
 }
 
 } // namespace
