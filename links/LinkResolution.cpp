@@ -7,9 +7,10 @@
 #include "utils/Logging.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent>
+#include <memory>
 
 namespace keys = zeplink::keys;
 
@@ -29,25 +30,37 @@ QString writtenHost(const QString& urlText)
     return urlText.mid(start + 3, end - start - 3);
 }
 
-// Runs the function on the main thread and waits until it has run.
-void runOnMainThread(const std::function<void()>& function)
+// Runs the function on the main thread, at once when called there. From another thread it
+// is queued without waiting: when the application ends, the main thread waits for the
+// shared pool's threads without handling events, so a thread waiting for the main thread
+// would hold the process up for good.
+void runOnMainThread(std::function<void()> function)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread()) {
         function();
         return;
     }
-    QMetaObject::invokeMethod(application, function, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(application, std::move(function), Qt::QueuedConnection);
 }
 
 } // namespace
 
 QFuture<void> zep_Schema::findURL(const QString& urlText, Reveal reveal)
 {
-    return QtConcurrent::run(QThreadPool::globalInstance(), [urlText, reveal] {
-        const QList<QVariantMap> records = searchForRequest(parseZepUrl(urlText));
-        runOnMainThread([&records, &reveal] { showResultsToUser(records, reveal); });
+    // Finished by the reveal on the main thread; a reveal that never runs (the application
+    // ended first) drops the promise, which ends the future as cancelled.
+    auto shown = std::make_shared<QPromise<void>>();
+    QFuture<void> future = shown->future();
+    shown->start();
+    QThreadPool::globalInstance()->start([urlText, reveal = std::move(reveal), shown] {
+        QList<QVariantMap> records = searchForRequest(parseZepUrl(urlText));
+        runOnMainThread([records = std::move(records), reveal, shown] {
+            showResultsToUser(records, reveal);
+            shown->finish();
+        });
     });
+    return future;
 }
 
 QVariantMap zep_Schema::parseZepUrl(const QString& urlText)

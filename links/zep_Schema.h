@@ -33,8 +33,8 @@ public:
     // --- Resolving zep URLs ---------------------------------------------------------------
 
     // Resolves the URL on a background thread of the shared pool and reveals the best hit
-    // on the main thread, which the background thread waits for. Answers at once; the
-    // future ends once the hit was shown (or nothing was found).
+    // on the main thread. Answers at once; the future ends once the hit was shown (or
+    // nothing was found), or as cancelled when the application ended before that.
     static QFuture<void> findURL(const QString& urlText, Reveal reveal = systemReveal());
     // The link request of a zep URL's text: dir, num_files or size and crc32, file_name,
     // parent, grand_parent, great_grand_parent; empty when the URL has four path

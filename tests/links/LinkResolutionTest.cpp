@@ -8,6 +8,7 @@
 #include "tests/utils/LogCapture.h"
 
 #include <QDir>
+#include <QThreadPool>
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
@@ -218,6 +219,19 @@ TEST_F(LinkScoring, FindRevealsTheBestHitOnTheMainThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 20000));
     EXPECT_EQ(revealed, QStringList{original});
     EXPECT_EQ(log.count(QStringLiteral("best match ") + original), 1);
+}
+
+TEST_F(LinkScoring, TheBackgroundSearchEndsWhileTheMainThreadHandlesNoEvents)
+{
+    // As when the application ends: the main thread waits for the shared pool's threads
+    // without handling events. The search must not wait for the main thread meanwhile.
+    QStringList revealed;
+    QFuture<void> done = zep_Schema::findURL(zepUrlOf(original),
+                                             [&](const QStringList& paths) { revealed += paths; });
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_TRUE(revealed.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 20000));
+    EXPECT_EQ(revealed, QStringList{original});
 }
 
 TEST(LinkFolderScoring, EntryCountDecidesAndAnUpperCaseHostIsAFileLink)
