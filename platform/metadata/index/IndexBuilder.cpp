@@ -1,0 +1,481 @@
+#include "platform/metadata/index/IndexBuilder.h"
+
+#include "platform/metadata/ItemAttributes.h"
+#include "platform/metadata/extractors/SystemFiles.h"
+#include "platform/metadata/index/IndexText.h"
+#include "platform/metadata/scan/ScopeWalker.h"
+
+#include <QFile>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace mdindex {
+
+namespace {
+
+using Kind = ItemAttributes::Kind;
+
+// Changes written per transaction: large enough to write quickly, small enough that the
+// write lock is never held for long.
+constexpr int kChangesPerTransaction = 2000;
+
+std::int64_t stampOf(const struct stat& status)
+{
+    return std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+std::int64_t millisecondsOf(const struct stat& status)
+{
+    return std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
+std::string childPath(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (path.empty() || path.back() != '/')
+        path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+std::string_view nameOf(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view folderOf(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+}
+
+// The first path after every path below the folder: the folder with "/" raised to "0".
+std::string endOfTree(const std::string& folder)
+{
+    std::string end = folder;
+    if (!end.empty() && end.back() == '/')
+        end.pop_back();
+    end.push_back('0');
+    return end;
+}
+
+std::string_view viewOf(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+} // namespace
+
+IndexBuilder::IndexBuilder(IndexDatabase& database, QStringList roots, QString excludedFolder)
+    : m_database(database), m_roots(std::move(roots)),
+      m_excluded(QFile::encodeName(excludedFolder).toStdString())
+{
+    for (QString& root : m_roots) {
+        std::string path = QFile::encodeName(root).toStdString();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        root = QFile::decodeName(path.c_str());
+        m_rootPaths.insert(std::move(path));
+    }
+}
+
+void IndexBuilder::setFolderVisitor(std::function<void(const std::string&)> visitor)
+{
+    m_visitFolder = std::move(visitor);
+}
+
+bool IndexBuilder::prepareStatements()
+{
+    if (m_children.valid())
+        return true;
+    m_children = m_database.prepare(
+        "SELECT id, path, kind, size, stamp, listed FROM items WHERE parent = ?");
+    m_byPath =
+        m_database.prepare("SELECT id, path, kind, size, stamp, listed FROM items WHERE path = ?");
+    m_insert = m_database.prepare(
+        "INSERT INTO items(parent, path, kind, size, mtime, stamp, type, tree, names) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    m_update = m_database.prepare("UPDATE items SET kind = ?, size = ?, mtime = ?, stamp = ?, "
+                                  "type = ?, tree = ?, names = ? WHERE id = ?");
+    m_setListed =
+        m_database.prepare("UPDATE items SET listed = ?, stamp = ?, mtime = ? WHERE id = ?");
+    m_deleteWords = m_database.prepare("DELETE FROM words WHERE rowid = ?");
+    m_insertWords = m_database.prepare("INSERT INTO words(rowid, tokens) VALUES (?, ?)");
+    m_deleteTree =
+        m_database.prepare("DELETE FROM items WHERE path = ? OR (path > ? AND path < ?)");
+    return m_children.valid() && m_byPath.valid() && m_insert.valid() && m_update.valid() &&
+           m_setListed.valid() && m_deleteWords.valid() && m_insertWords.valid() &&
+           m_deleteTree.valid();
+}
+
+bool IndexBuilder::fail()
+{
+    if (m_database.lastErrorIsCorruption())
+        m_corrupted = true;
+    if (m_inTransaction)
+        m_database.execute("ROLLBACK");
+    m_inTransaction = false;
+    return false;
+}
+
+bool IndexBuilder::noteChange()
+{
+    if (!m_inTransaction) {
+        if (!m_database.begin())
+            return false;
+        m_inTransaction = true;
+        m_changesInTransaction = 0;
+    }
+    if (++m_changesInTransaction >= kChangesPerTransaction) {
+        if (!m_database.commit())
+            return false;
+        m_inTransaction = false;
+    }
+    return true;
+}
+
+bool IndexBuilder::isExcluded(const std::string& path) const
+{
+    if (!m_excluded.empty() &&
+        (path == m_excluded || (path.starts_with(m_excluded) && path[m_excluded.size()] == '/')))
+        return true;
+    return scan::isPseudoFileSystemPath(path) || extractors::isSystemPath(path);
+}
+
+std::optional<IndexBuilder::Row> IndexBuilder::rowAtPath(const std::string& path)
+{
+    m_byPath.bindBlob(1, path);
+    std::optional<Row> row;
+    if (m_byPath.step()) {
+        row = Row{m_byPath.integer(0),
+                  std::string(m_byPath.text(1)),
+                  int(m_byPath.integer(2)),
+                  m_byPath.isNull(3) ? std::nullopt : std::optional(m_byPath.integer(3)),
+                  m_byPath.integer(4),
+                  m_byPath.isNull(5) ? std::nullopt : std::optional(m_byPath.integer(5))};
+    }
+    m_byPath.reset();
+    return row;
+}
+
+bool IndexBuilder::ensureRoots(std::vector<PendingFolder>& pending)
+{
+    for (const QString& root : m_roots) {
+        const std::string path = QFile::encodeName(root).toStdString();
+        struct stat status = {};
+        const bool isFolder = ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        std::optional<Row> row = rowAtPath(path);
+        if (!isFolder) {
+            // A root that is gone (an unmounted volume) takes its items with it.
+            if (row && (!noteChange() || !removeSubtree(path)))
+                return false;
+            continue;
+        }
+        if (!row) {
+            if (!noteChange())
+                return false;
+            Row inserted;
+            if (!insertEntry(0, path, int(Kind::Directory), status, -1, inserted))
+                return false;
+            row = inserted;
+        }
+        pending.push_back(PendingFolder{std::move(*row), true});
+    }
+    return true;
+}
+
+bool IndexBuilder::synchronize()
+{
+    if (!prepareStatements())
+        return fail();
+    std::vector<PendingFolder> pending;
+    if (!ensureRoots(pending))
+        return fail();
+    return run(std::move(pending));
+}
+
+bool IndexBuilder::refreshFolders(const std::vector<std::string>& folders)
+{
+    if (!prepareStatements())
+        return fail();
+    std::vector<PendingFolder> pending;
+    for (const std::string& folder : folders) {
+        if (std::optional<Row> row = rowAtPath(folder); row && row->kind == int(Kind::Directory)) {
+            // Listed again whatever its modification time says.
+            row->listed.reset();
+            pending.push_back(PendingFolder{std::move(*row), false});
+        }
+    }
+    return run(std::move(pending));
+}
+
+bool IndexBuilder::run(std::vector<PendingFolder> pending)
+{
+    while (!pending.empty()) {
+        if (m_stop && m_stop->load())
+            break;
+        PendingFolder folder = std::move(pending.back());
+        pending.pop_back();
+        if (!syncFolder(folder, pending))
+            return fail();
+    }
+    if (m_inTransaction) {
+        if (!m_database.commit())
+            return fail();
+        m_inTransaction = false;
+    }
+    return true;
+}
+
+bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFolder>& pending)
+{
+    const std::string& path = folder.row.path;
+    // A root may be a link the user named; below it nothing is followed.
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+    if (!m_rootPaths.contains(path))
+        flags |= O_NOFOLLOW;
+    const int descriptor = ::open(path.c_str(), flags);
+    struct stat own = {};
+    if (descriptor < 0 || ::fstat(descriptor, &own) != 0) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        // Unreadable folders keep no entries; vanished ones go with their parent's listing.
+        return true;
+    }
+
+    std::unordered_map<std::string, Row> known;
+    m_children.bind(1, folder.row.id);
+    while (m_children.step()) {
+        Row row{m_children.integer(0),
+                std::string(m_children.text(1)),
+                int(m_children.integer(2)),
+                m_children.isNull(3) ? std::nullopt : std::optional(m_children.integer(3)),
+                m_children.integer(4),
+                m_children.isNull(5) ? std::nullopt : std::optional(m_children.integer(5))};
+        known.emplace(std::string(nameOf(row.path)), std::move(row));
+    }
+    const bool readFailed = m_children.error() != 0;
+    m_children.reset();
+    if (readFailed) {
+        ::close(descriptor);
+        return false;
+    }
+
+    auto visitEntry = [&](const std::string& name, std::optional<Kind> listedKind) -> bool {
+        const std::string child = childPath(path, name);
+        if (isExcluded(child))
+            return true;
+        struct stat status = {};
+        if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            const auto found = known.find(name);
+            return found == known.end() || (noteChange() && removeSubtree(child));
+        }
+        const int kind = int(listedKind ? *listedKind : ItemAttributes::kindOfMode(status.st_mode));
+        const auto found = known.find(name);
+        if (found == known.end()) {
+            Row inserted;
+            if (!noteChange() ||
+                !insertEntry(folder.row.id, child, kind, status, descriptor, inserted))
+                return false;
+            if (kind == int(Kind::Directory))
+                pending.push_back(PendingFolder{std::move(inserted), true});
+            return true;
+        }
+        Row& row = found->second;
+        if (row.kind != kind) {
+            // A file replaced by a folder (or the other way round) starts afresh.
+            Row inserted;
+            if (!noteChange() || !removeSubtree(child) ||
+                !insertEntry(folder.row.id, child, kind, status, descriptor, inserted))
+                return false;
+            if (kind == int(Kind::Directory))
+                pending.push_back(PendingFolder{std::move(inserted), true});
+            return true;
+        }
+        // Sizes are kept for files only.
+        const std::int64_t size = kind == int(Kind::File) ? std::int64_t(status.st_size) : -1;
+        if (kind != int(Kind::Directory) &&
+            (row.stamp != stampOf(status) || row.size.value_or(-1) != size)) {
+            if (!noteChange() || !updateEntry(row, kind, status, descriptor))
+                return false;
+        }
+        if (kind == int(Kind::Directory) && folder.deep)
+            pending.push_back(PendingFolder{row, true});
+        return true;
+    };
+
+    bool ok = true;
+    if (folder.row.listed != stampOf(own)) {
+        const int listing = ::dup(descriptor);
+        DIR* directory = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!directory) {
+            if (listing >= 0)
+                ::close(listing);
+            ::close(descriptor);
+            return true;
+        }
+        std::unordered_set<std::string> seen;
+        while (const dirent* found = ::readdir(directory)) {
+            if (found->d_name[0] == '.')
+                continue;
+            std::optional<Kind> kind;
+            switch (found->d_type) {
+            case DT_REG:
+                kind = Kind::File;
+                break;
+            case DT_DIR:
+                kind = Kind::Directory;
+                break;
+            case DT_LNK:
+                kind = Kind::Symlink;
+                break;
+            default:
+                break;
+            }
+            const std::string name(found->d_name);
+            seen.insert(name);
+            if (!visitEntry(name, kind)) {
+                ok = false;
+                break;
+            }
+        }
+        ::closedir(directory);
+        for (auto it = known.begin(); ok && it != known.end(); ++it) {
+            if (!seen.contains(it->first))
+                ok = noteChange() && removeSubtree(it->second.path);
+        }
+        if (ok) {
+            ok = noteChange();
+            if (ok) {
+                m_setListed.bind(1, stampOf(own))
+                    .bind(2, stampOf(own))
+                    .bind(3, millisecondsOf(own));
+                m_setListed.bind(4, folder.row.id);
+                ok = m_setListed.run();
+            }
+        }
+    } else {
+        for (const auto& [name, row] : known) {
+            if (!(ok = visitEntry(name, std::nullopt)))
+                break;
+        }
+    }
+    ::close(descriptor);
+    if (ok && m_visitFolder)
+        m_visitFolder(path);
+    return ok;
+}
+
+IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int kind,
+                                                  const struct stat& status, int folderDescriptor)
+{
+    EntryValues values;
+    if (kind == int(Kind::File))
+        values.size = std::int64_t(status.st_size);
+    values.stamp = stampOf(status);
+    values.milliseconds = millisecondsOf(status);
+
+    ItemAttributes attributes;
+    attributes.resetForEntry(folderOf(path), nameOf(path), Kind(kind), folderDescriptor);
+    values.type = attributes.value(mdq::Attribute::ContentType).toString().toUtf8();
+    // Bounded by "|" on both sides, so that one type is found by a plain text search.
+    values.tree = "|" +
+                  attributes.value(mdq::Attribute::ContentTypeTree)
+                      .toStringList()
+                      .join(QLatin1Char('|'))
+                      .toUtf8() +
+                  "|";
+    const std::string_view name = nameOf(path);
+    values.names = foldedForIndex(name);
+    const QByteArray display = attributes.value(mdq::Attribute::DisplayName).toString().toUtf8();
+    if (viewOf(display) != name)
+        values.names += "\n" + foldedForIndex(viewOf(display));
+
+    std::unordered_set<std::string> tokens;
+    for (const mdq::Attribute list : {mdq::Attribute::OMUserTags, mdq::Attribute::Keywords}) {
+        for (const QString& element : attributes.value(list).toStringList())
+            collectWordTokens(viewOf(element.toUtf8()), tokens);
+    }
+    std::string_view text;
+    if (attributes.utf8Text(mdq::Attribute::TextContent, text) ==
+        mdq::AttributeSource::TextLookup::Found)
+        collectWordTokens(text, tokens);
+    for (const std::string& token : tokens) {
+        if (!values.tokens.empty())
+            values.tokens.push_back(' ');
+        values.tokens += token;
+    }
+    return values;
+}
+
+bool IndexBuilder::writeWords(std::int64_t id, const EntryValues& values, bool replacing)
+{
+    if (replacing) {
+        m_deleteWords.bind(1, id);
+        if (!m_deleteWords.run())
+            return false;
+    }
+    if (values.tokens.empty())
+        return true;
+    m_insertWords.bind(1, id).bind(2, std::string_view(values.tokens));
+    return m_insertWords.run();
+}
+
+namespace {
+
+// Binds the attribute columns (type, tree, names) from the first index on.
+void bindValues(Statement& statement, int first, const auto& values)
+{
+    statement.bind(first, viewOf(values.type))
+        .bind(first + 1, viewOf(values.tree))
+        .bind(first + 2, std::string_view(values.names));
+}
+
+} // namespace
+
+bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, int kind,
+                               const struct stat& status, int folderDescriptor, Row& inserted)
+{
+    const EntryValues values = readEntry(path, kind, status, folderDescriptor);
+    m_insert.bind(1, parent).bindBlob(2, path).bind(3, std::int64_t(kind));
+    if (values.size)
+        m_insert.bind(4, *values.size);
+    m_insert.bind(5, values.milliseconds).bind(6, values.stamp);
+    bindValues(m_insert, 7, values);
+    if (!m_insert.run())
+        return false;
+    inserted = Row{m_database.lastInsertId(), path, kind, values.size, values.stamp, std::nullopt};
+    return writeWords(inserted.id, values, false);
+}
+
+bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& status,
+                               int folderDescriptor)
+{
+    const EntryValues values = readEntry(row.path, kind, status, folderDescriptor);
+    m_update.bind(1, std::int64_t(kind));
+    if (values.size)
+        m_update.bind(2, *values.size);
+    m_update.bind(3, values.milliseconds).bind(4, values.stamp);
+    bindValues(m_update, 5, values);
+    m_update.bind(8, row.id);
+    return m_update.run() && writeWords(row.id, values, true);
+}
+
+bool IndexBuilder::removeSubtree(const std::string& path)
+{
+    m_deleteTree.bindBlob(1, path).bindBlob(2, path + "/").bindBlob(3, endOfTree(path));
+    return m_deleteTree.run();
+}
+
+std::int64_t IndexBuilder::itemCount() const
+{
+    Statement count = m_database.prepare("SELECT count(*) FROM items WHERE parent != 0");
+    return count.step() ? count.integer(0) : 0;
+}
+
+} // namespace mdindex

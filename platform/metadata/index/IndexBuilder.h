@@ -1,0 +1,109 @@
+// Fills the metadata index and keeps it current. One pass over the roots brings every
+// folder up to date: a folder whose modification time differs from the one it was listed at
+// is listed again (new entries added, vanished ones removed with everything below them),
+// and every entry whose kind, size or modification time changed has its attributes, tags,
+// keywords and text read again. The first build is the same pass over an empty index.
+// Hidden entries, symbolic links' targets, the pseudo file systems, the operating system's
+// trees and the index's own folder are never indexed, as a scan never visits them.
+// Changes are written in batches of transactions; runs on one thread.
+#pragma once
+
+#include "platform/metadata/index/IndexDatabase.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_set>
+#include <vector>
+
+namespace mdindex {
+
+class IndexBuilder
+{
+public:
+    // excludedFolder: a folder left out with everything below it (the index's own).
+    IndexBuilder(IndexDatabase& database, QStringList roots, QString excludedFolder);
+
+    // Called with each folder the builder has brought up to date, so it can be watched.
+    void setFolderVisitor(std::function<void(const std::string& path)> visitor);
+    // Set from another thread to make a pass end early.
+    void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+
+    // One pass over every root; false when the database failed (see corrupted()).
+    bool synchronize();
+    // Lists these folders again (after change notifications), and synchronises the new
+    // folders they hold all the way down. Folders outside the index are ignored.
+    bool refreshFolders(const std::vector<std::string>& folders);
+
+    bool corrupted() const { return m_corrupted; }
+    std::int64_t itemCount() const;
+
+private:
+    struct Row
+    {
+        std::int64_t id = 0;
+        std::string path;
+        int kind = 0;
+        std::optional<std::int64_t> size;
+        std::int64_t stamp = 0;
+        std::optional<std::int64_t> listed;
+    };
+    struct PendingFolder
+    {
+        Row row;
+        bool deep = false;
+    };
+
+    bool prepareStatements();
+    bool ensureRoots(std::vector<PendingFolder>& pending);
+    bool run(std::vector<PendingFolder> pending);
+    bool syncFolder(const PendingFolder& folder, std::vector<PendingFolder>& pending);
+    bool insertEntry(std::int64_t parent, const std::string& path, int kind,
+                     const struct stat& status, int folderDescriptor, Row& inserted);
+    bool updateEntry(const Row& row, int kind, const struct stat& status, int folderDescriptor);
+    // What the index keeps of one entry.
+    struct EntryValues
+    {
+        std::optional<std::int64_t> size;
+        std::int64_t milliseconds = 0;
+        std::int64_t stamp = 0;
+        QByteArray type;
+        QByteArray tree;
+        std::string names;
+        std::string tokens;
+    };
+    EntryValues readEntry(const std::string& path, int kind, const struct stat& status,
+                          int folderDescriptor);
+    bool writeWords(std::int64_t id, const EntryValues& values, bool replacing);
+    bool removeSubtree(const std::string& path);
+    std::optional<Row> rowAtPath(const std::string& path);
+    bool isExcluded(const std::string& path) const;
+    bool noteChange();
+    bool fail();
+
+    IndexDatabase& m_database;
+    QStringList m_roots;
+    std::string m_excluded;
+    std::unordered_set<std::string> m_rootPaths;
+    std::function<void(const std::string&)> m_visitFolder;
+    const std::atomic<bool>* m_stop = nullptr;
+    bool m_corrupted = false;
+    bool m_inTransaction = false;
+    int m_changesInTransaction = 0;
+
+    Statement m_children;
+    Statement m_byPath;
+    Statement m_insert;
+    Statement m_update;
+    Statement m_setListed;
+    Statement m_deleteWords;
+    Statement m_insertWords;
+    Statement m_deleteTree;
+};
+
+} // namespace mdindex

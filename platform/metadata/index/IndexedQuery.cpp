@@ -1,0 +1,203 @@
+#include "platform/metadata/index/IndexedQuery.h"
+
+#include "platform/metadata/extractors/SystemFiles.h"
+#include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/IndexSettings.h"
+#include "platform/metadata/index/IndexState.h"
+#include "platform/metadata/index/QueryToSql.h"
+#include "platform/metadata/query/QueryEvaluator.h"
+#include "platform/metadata/scan/ScopeWalker.h"
+#include "platform/metadata/scan/SearchScope.h"
+#include "utils/Logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace mdindex {
+
+namespace {
+
+std::string nativeOf(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The root that holds the folder, when no link lies on the way from it to the folder (the
+// index never follows one).
+bool liesInsideRoot(const QString& folder, const QStringList& roots)
+{
+    const std::string native = nativeOf(folder);
+    if (scan::isPseudoFileSystemPath(native) || extractors::isSystemPath(native))
+        return false;
+    for (const QString& root : roots) {
+        if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
+            continue;
+        const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        return !canonical.isEmpty() && canonical == canonicalRoot + folder.mid(root.size());
+    }
+    return false;
+}
+
+void bindValue(Statement& statement, int index,
+               const std::variant<std::int64_t, double, std::string>& value)
+{
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        statement.bind(index, *integer);
+    else if (const auto* number = std::get_if<double>(&value))
+        statement.bind(index, *number);
+    else
+        statement.bind(index, std::string_view(std::get<std::string>(value)));
+}
+
+} // namespace
+
+IndexedQuery::IndexedQuery(mdq::QueryNode query, const QStringList& sortingAttributes)
+    : m_query(query), m_scan(std::move(query), sortingAttributes)
+{
+    for (const QString& name : sortingAttributes) {
+        if (const std::optional<mdq::Attribute> attribute = mdq::attributeNamed(name))
+            m_sortKeys.push_back(scan::SortKey{*attribute, false});
+    }
+}
+
+void IndexedQuery::setSortOptionFlagsForAttribute(const QString& attribute, bool reverse)
+{
+    m_scan.setSortOptionFlagsForAttribute(attribute, reverse);
+    const std::optional<mdq::Attribute> named = mdq::attributeNamed(attribute);
+    for (scan::SortKey& key : m_sortKeys) {
+        if (named && key.attribute == *named)
+            key.reverse = reverse;
+    }
+}
+
+void IndexedQuery::setSearchScope(const QStringList& folders)
+{
+    m_scope = folders;
+    m_scan.setSearchScope(folders);
+}
+
+void IndexedQuery::setMaxCount(int count)
+{
+    m_maxCount = count;
+    m_scan.setMaxCount(count);
+}
+
+bool IndexedQuery::execute()
+{
+    m_results.clear();
+    m_fromIndex = false;
+    IndexDatabase database;
+    if (indexEnabled() && database.open(databasePath(), IndexDatabase::Mode::ReadOnly)) {
+        const std::optional<IndexState> state = readIndexState(database);
+        if (state && state->ready && executeFromIndex(database, state->roots)) {
+            m_fromIndex = true;
+            return true;
+        }
+    }
+    database.close();
+    return m_scan.execute();
+}
+
+bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& roots)
+{
+    // The scope as ranges of paths; the whole computer is every indexed item.
+    std::string sql = "SELECT path, kind FROM items WHERE parent != 0";
+    std::vector<std::string> ranges;
+    bool wholeIndex = false;
+    for (const QString& folder : scan::foldersToScan(m_scope)) {
+        if (folder == QLatin1String("/")) {
+            wholeIndex = true;
+            continue;
+        }
+        if (!liesInsideRoot(folder, roots))
+            return false;
+        ranges.push_back(nativeOf(folder));
+    }
+    if (!wholeIndex) {
+        if (ranges.empty())
+            return false;
+        std::string any;
+        for (size_t i = 0; i < ranges.size(); ++i)
+            any += std::string(i ? " OR " : "") + "(path > ? AND path < ?)";
+        sql += " AND (" + any + ")";
+    }
+    const std::optional<SqlCondition> condition = candidateCondition(m_query);
+    if (condition)
+        sql += " AND (" + condition->sql + ")";
+
+    Statement statement = database.prepare(sql);
+    if (!statement.valid())
+        return false;
+    int parameter = 1;
+    if (!wholeIndex) {
+        for (std::string& folder : ranges) {
+            statement.bindBlob(parameter++, folder + "/");
+            folder.push_back('0');
+            statement.bindBlob(parameter++, folder);
+        }
+    }
+    if (condition) {
+        for (const auto& value : condition->values)
+            bindValue(statement, parameter++, value);
+    }
+
+    mdq::QueryEvaluator evaluator;
+    scan::ResultCollector collector(m_sortKeys, m_maxCount);
+    ItemAttributes entry;
+    while (statement.step()) {
+        const std::string_view path = statement.text(0);
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos)
+            continue;
+        const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+        const std::string_view name = path.substr(slash + 1);
+        auto kind = ItemAttributes::Kind(statement.integer(1));
+        entry.resetForEntry(folder, name, kind);
+        if (!evaluator.matches(m_query, entry))
+            continue;
+        // The index may lag behind the disk: a hit must still be there, as what it was.
+        struct stat status = {};
+        const std::string native(path);
+        if (::lstat(native.c_str(), &status) != 0)
+            continue;
+        if (ItemAttributes::kindOfMode(status.st_mode) != kind) {
+            kind = ItemAttributes::kindOfMode(status.st_mode);
+            entry.resetForEntry(folder, name, kind);
+            if (!evaluator.matches(m_query, entry))
+                continue;
+        }
+        collector.add(std::move(entry));
+    }
+    if (statement.error() != 0) {
+        qCWarning(lcPlatform, "Metadata index query failed (%d); scanning instead",
+                  statement.error());
+        return false;
+    }
+    m_results = collector.takeResults();
+    return true;
+}
+
+int IndexedQuery::resultCount() const
+{
+    return m_fromIndex ? int(m_results.size()) : m_scan.resultCount();
+}
+
+std::shared_ptr<MDItem> IndexedQuery::resultAtIndex(int index) const
+{
+    if (!m_fromIndex)
+        return m_scan.resultAtIndex(index);
+    if (index < 0 || size_t(index) >= m_results.size())
+        return nullptr;
+    return m_results[size_t(index)];
+}
+
+std::unique_ptr<MDQuery> createQuery(mdq::QueryNode query, const QStringList& sortingAttributes)
+{
+    if (!indexEnabled())
+        return std::make_unique<scan::ScanQuery>(std::move(query), sortingAttributes);
+    return std::make_unique<IndexedQuery>(std::move(query), sortingAttributes);
+}
+
+} // namespace mdindex

@@ -1,0 +1,221 @@
+#include "platform/metadata/index/QueryToSql.h"
+
+#include "platform/metadata/index/IndexText.h"
+
+#include <QStringList>
+
+namespace mdindex {
+
+namespace {
+
+using mdq::Attribute;
+using mdq::CompareOp;
+using mdq::Comparison;
+using mdq::QueryNode;
+using mdq::QueryValue;
+
+// The platform's reference date (2001-01-01 UTC) in milliseconds since 1970: plain numbers
+// compared with dates count seconds from it.
+constexpr std::int64_t kReferenceDateMilliseconds = 978307200000;
+
+// Trigram lookups need three characters.
+constexpr size_t kTrigramLength = 3;
+
+std::string utf8Of(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::string quotedPhrase(const std::string& text)
+{
+    std::string phrase = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            phrase.push_back('"');
+        phrase.push_back(c);
+    }
+    phrase.push_back('"');
+    return phrase;
+}
+
+// The literal texts of a pattern, folded as the index folds names. Splitting the written
+// value at every "*" also splits at escaped asterisks; the smaller pieces still all occur
+// in anything the pattern matches.
+std::vector<std::string> foldedPieces(const mdq::TextPattern& pattern)
+{
+    std::vector<std::string> pieces;
+    for (const QString& piece : pattern.text().split(QLatin1Char('*'))) {
+        std::string folded = foldedForIndex(utf8Of(piece));
+        if (!folded.empty())
+            pieces.push_back(std::move(folded));
+    }
+    return pieces;
+}
+
+// Items whose folded names (or display names) hold every literal piece of the pattern.
+std::optional<SqlCondition> namesHolding(const mdq::TextPattern& pattern)
+{
+    const std::vector<std::string> pieces = foldedPieces(pattern);
+    if (pieces.empty())
+        return std::nullopt;
+    SqlCondition condition;
+    std::string phrases;
+    for (const std::string& piece : pieces) {
+        if (characterCount(piece) >= kTrigramLength) {
+            phrases += (phrases.empty() ? "" : " AND ") + quotedPhrase(piece);
+            continue;
+        }
+        condition.sql +=
+            (condition.sql.empty() ? "" : " AND ") + std::string("instr(names, ?) > 0");
+        condition.values.emplace_back(piece);
+    }
+    if (!phrases.empty()) {
+        condition.sql +=
+            (condition.sql.empty() ? "" : " AND ") +
+            std::string("id IN (SELECT rowid FROM name_grams WHERE name_grams MATCH ?)");
+        condition.values.emplace_back(std::move(phrases));
+    }
+    return condition;
+}
+
+// Items with a tag, keyword or text word that begins with the pattern's leading word: a
+// text the pattern matches, whole or (with w) from a word start, begins with it there.
+std::optional<SqlCondition> wordsBeginningLike(const mdq::TextPattern& pattern)
+{
+    const QString first = pattern.text().section(QLatin1Char('*'), 0, 0);
+    const std::string token = leadingToken(utf8Of(first));
+    if (token.empty())
+        return std::nullopt;
+    return SqlCondition{"id IN (SELECT rowid FROM words WHERE words MATCH ?)",
+                        {quotedPhrase(token) + "*"}};
+}
+
+std::optional<SqlCondition> either(std::optional<SqlCondition> a, std::optional<SqlCondition> b)
+{
+    if (!a || !b)
+        return std::nullopt;
+    a->sql = "(" + a->sql + ") OR (" + b->sql + ")";
+    for (auto& value : b->values)
+        a->values.push_back(std::move(value));
+    return a;
+}
+
+const char* sqlOperator(CompareOp op)
+{
+    switch (op) {
+    case CompareOp::Equal:
+        return "=";
+    case CompareOp::Less:
+        return "<";
+    case CompareOp::Greater:
+        return ">";
+    case CompareOp::LessEqual:
+        return "<=";
+    case CompareOp::GreaterEqual:
+        return ">=";
+    case CompareOp::NotEqual:
+        break;
+    }
+    return nullptr;
+}
+
+std::optional<SqlCondition> textComparison(Attribute attribute, const mdq::TextPattern& pattern)
+{
+    switch (attribute) {
+    case Attribute::FSName:
+    case Attribute::DisplayName:
+        return namesHolding(pattern);
+    case Attribute::OMUserTags:
+    case Attribute::Keywords:
+    case Attribute::TextContent:
+        return wordsBeginningLike(pattern);
+    case Attribute::ContentType:
+        if (const std::optional<QString>& exact = pattern.exactText())
+            return SqlCondition{"type = ?", {utf8Of(*exact)}};
+        return std::nullopt;
+    case Attribute::ContentTypeTree:
+        if (const std::optional<QString>& exact = pattern.exactText())
+            return SqlCondition{"instr(tree, ?) > 0", {"|" + utf8Of(*exact) + "|"}};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<SqlCondition> comparisonCondition(const Comparison& comparison)
+{
+    const QueryValue& value = comparison.value;
+    const char* op = sqlOperator(comparison.op);
+    if (!op)
+        return std::nullopt;
+    if (comparison.target == Comparison::Target::AnyText) {
+        if (value.kind != QueryValue::Kind::Text || comparison.op != CompareOp::Equal)
+            return std::nullopt;
+        // Names and display names by their pieces; tags, keywords and text by their words.
+        return either(namesHolding(value.pattern), wordsBeginningLike(value.pattern));
+    }
+    if (comparison.target != Comparison::Target::Attribute)
+        return std::nullopt;
+    const Attribute attribute = comparison.attribute;
+    if (value.kind == QueryValue::Kind::Text) {
+        if (comparison.op != CompareOp::Equal)
+            return std::nullopt;
+        return textComparison(attribute, value.pattern);
+    }
+    if (attribute == Attribute::FSSize && value.kind == QueryValue::Kind::Number)
+        return SqlCondition{std::string("size ") + op + " ?", {value.number}};
+    if (attribute == Attribute::ContentModificationDate) {
+        if (value.kind == QueryValue::Kind::Date)
+            return SqlCondition{std::string("mtime ") + op + " ?",
+                                {std::int64_t(value.date.toMSecsSinceEpoch())}};
+        // The same arithmetic as the evaluator's, on the same milliseconds.
+        return SqlCondition{"(mtime - " + std::to_string(kReferenceDateMilliseconds) +
+                                ") / 1000.0 " + op + " ?",
+                            {value.number}};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SqlCondition> candidateCondition(const QueryNode& query)
+{
+    switch (query.kind) {
+    case QueryNode::Kind::Compare:
+        return comparisonCondition(query.comparison);
+    case QueryNode::Kind::Not:
+        // The complement of a wider set would be too narrow.
+        return std::nullopt;
+    case QueryNode::Kind::And: {
+        std::optional<SqlCondition> all;
+        for (const QueryNode& child : query.children) {
+            std::optional<SqlCondition> condition = candidateCondition(child);
+            if (!condition)
+                continue;
+            if (!all) {
+                all = std::move(condition);
+                all->sql = "(" + all->sql + ")";
+                continue;
+            }
+            all->sql += " AND (" + condition->sql + ")";
+            for (auto& value : condition->values)
+                all->values.push_back(std::move(value));
+        }
+        return all;
+    }
+    case QueryNode::Kind::Or: {
+        std::optional<SqlCondition> any;
+        for (const QueryNode& child : query.children) {
+            std::optional<SqlCondition> condition = candidateCondition(child);
+            if (!condition)
+                return std::nullopt;
+            any = any ? either(std::move(any), std::move(condition)) : std::move(condition);
+        }
+        return any;
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace mdindex

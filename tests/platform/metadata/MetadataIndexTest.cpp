@@ -1,0 +1,359 @@
+#include "platform/metadata/index/MetadataIndex.h"
+
+#include "platform/metadata/MDAttributes.h"
+#include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/IndexSettings.h"
+#include "platform/metadata/index/IndexState.h"
+#include "platform/metadata/index/IndexedQuery.h"
+#include "platform/metadata/query/QueryParser.h"
+#include "platform/metadata/query/QueryPlanner.h"
+#include "platform/metadata/scan/ScanQuery.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempHome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kDate = QString::fromLatin1(md::kMDItemContentModificationDate);
+
+mdq::QueryNode parsed(const QString& text)
+{
+    std::optional<mdq::QueryNode> query = mdq::parseQuery(text);
+    EXPECT_TRUE(query) << text.toStdString();
+    if (!query)
+        return {};
+    mdq::planEvaluationOrder(*query);
+    return *query;
+}
+
+QStringList pathsOf(const MDQuery& query)
+{
+    QStringList paths;
+    for (int i = 0; i < query.resultCount(); ++i)
+        paths.append(query.resultAtIndex(i)->path());
+    return paths;
+}
+
+// The query's hits, newest first, from the index (fromIndex tells whether the index
+// answered) or from a scan.
+QStringList viaIndex(const QString& text, const QStringList& scope, bool* fromIndex = nullptr,
+                     int maxCount = 0)
+{
+    mdindex::IndexedQuery query(parsed(text), {kDate});
+    query.setSortOptionFlagsForAttribute(kDate, true);
+    query.setSearchScope(scope);
+    query.setMaxCount(maxCount);
+    EXPECT_TRUE(query.execute());
+    if (fromIndex)
+        *fromIndex = query.answeredFromIndex();
+    return pathsOf(query);
+}
+
+QStringList viaScan(const QString& text, const QStringList& scope, int maxCount = 0)
+{
+    scan::ScanQuery query(parsed(text), {kDate});
+    query.setSortOptionFlagsForAttribute(kDate, true);
+    query.setSearchScope(scope);
+    query.setMaxCount(maxCount);
+    EXPECT_TRUE(query.execute());
+    return pathsOf(query);
+}
+
+class MetadataIndexTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = m_home.makeFolder(QStringLiteral("indexed"));
+        qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(m_root));
+        qunsetenv("VANTREE_INDEX");
+    }
+    void TearDown() override
+    {
+        mdindex::MetadataIndex::stop();
+        qunsetenv("VANTREE_INDEX_ROOTS");
+    }
+
+    QString write(const QString& relative, const QByteArray& contents = "x", int day = 0)
+    {
+        const QString path = m_home.writeFile(QStringLiteral("indexed/") + relative, contents);
+        // Distinct dates give the sorted results one order.
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(
+            QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(day) * 3600),
+            QFileDevice::FileModificationTime));
+        return path;
+    }
+
+    QString at(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
+
+    // A tree with names, types, text, mail subjects and tags that the queries below tell
+    // apart.
+    void writeFixture()
+    {
+        write(QStringLiteral("Docs/abc report.txt"), "quarterly numbers for the fooBarBaz team", 1);
+        write(QStringLiteral("Docs/Résumé final.txt"), "curriculum vitae", 2);
+        write(QStringLiteral("Docs/resume draft.md"), "Quartz and more", 3);
+        write(QStringLiteral("Docs/Deep/er/ABcd.png"), "png", 4);
+        write(QStringLiteral("Docs/Deep/photo.JPG"), "jpg", 5);
+        write(QStringLiteral("Docs/zz.txt"), "nothing about ab here; numéro", 6);
+        write(QStringLiteral("Docs/a\"b*c.txt"), "quote and star", 7);
+        write(QStringLiteral("Docs/a\"bXc.txt"), "almost", 8);
+        write(QStringLiteral("Mail/m1.eml"),
+              "From: a@example.com\r\nSubject: Meeting on Friday\r\n\r\nbody text\r\n", 9);
+        write(QStringLiteral("Music/track.mp3"), QByteArray(100, 'm'), 10);
+        write(QStringLiteral(".hidden/abc.txt"), "hidden quarterly", 11);
+        write(QStringLiteral("Docs/.abc-hidden.txt"), "hidden", 12);
+        write(QStringLiteral("x/y"), "short names", 13);
+        const QString tagged = write(QStringLiteral("Docs/tagged.txt"), "plain", 14);
+        const QByteArray tags = "Urgent, client work";
+        m_tagsWork = ::setxattr(QFile::encodeName(tagged).constData(), "user.xdg.tags",
+                                tags.constData(), size_t(tags.size()), 0) == 0;
+    }
+
+    TempHome m_home;
+    QString m_root;
+    bool m_tagsWork = false;
+};
+
+TEST_F(MetadataIndexTest, GivesTheScansResultsForEveryKindOfQuery)
+{
+    writeFixture();
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+
+    const char* const queries[] = {
+        // Names: contains, prefixes, short pieces, case and diacritics, display names.
+        R"(kMDItemDisplayName == "*ab*"cd)",
+        R"(( kMDItemDisplayName == "*report*"cd ) && (kMDItemSupportFileType != MDSystemFile))",
+        R"(kMDItemFSName == "résumé*"cd)",
+        R"(kMDItemFSName == "résumé*"c)",
+        R"(kMDItemFSName == "Ré*")",
+        R"(kMDItemFSName == "y")",
+        R"(kMDItemDisplayName == "*meeting*"cd)",
+        R"(kMDItemFSName == "*.txt" && kMDItemFSName == "*e*")",
+        // The exact-name query of link resolution, with a quote and an asterisk.
+        R"(kMDItemFSName == "a\"b\*c.txt")",
+        R"(kMDItemFSName == "A\"B\*C.TXT"cd)",
+        // Types, as the web application asks for them.
+        R"(kMDItemContentTypeTree == "public.image")",
+        R"(( kMDItemContentTypeTree == "public.folder" ))",
+        R"(kMDItemContentType == "public.mp3" || kMDItemContentTypeTree == "public.image")",
+        R"(kMDItemContentTypeTree == "public.text" && kMDItemDisplayName == "*re*"cd)",
+        // Text content: words and prefixes, inside a camel-case word, with diacritics.
+        R"(( * == "quarter*"cdw || kMDItemTextContent == "quarter*"cdw ))",
+        R"(kMDItemTextContent == "bar*"cdw)",
+        R"(kMDItemTextContent == "numero"cdw)",
+        R"(kMDItemTextContent == "quartz*"w)",
+        R"(kMDItemTextContent == "*about*"cd)",
+        R"(* == "meet*"cdw)",
+        // Negation and alternatives.
+        R"(!(kMDItemFSName == "*.txt"c))",
+        R"(kMDItemFSName == "zz*" || !(kMDItemContentTypeTree == "public.text"))",
+        // Sizes and dates.
+        R"(kMDItemFSSize > 50)",
+        R"(kMDItemFSSize != 1)",
+        R"(kMDItemContentModificationDate >= $time.iso(2020-01-01T05:00:00Z))",
+        R"(kMDItemContentModificationDate < 600000000)",
+        R"(kMDItemOMUserTags == "urgent"c)",
+        R"(* == "client"cdw)",
+    };
+    for (const char* text : queries) {
+        const QString query = QString::fromUtf8(text);
+        bool fromIndex = false;
+        const QStringList indexed = viaIndex(query, {m_root}, &fromIndex);
+        EXPECT_TRUE(fromIndex) << text;
+        EXPECT_EQ(indexed, viaScan(query, {m_root})) << text;
+        // Capped, the same best hits.
+        EXPECT_EQ(viaIndex(query, {at("Docs")}, nullptr, 2), viaScan(query, {at("Docs")}, 2))
+            << text;
+    }
+    if (m_tagsWork) {
+        EXPECT_EQ(viaIndex(R"(kMDItemOMUserTags == "urgent"c)", {m_root}),
+                  QStringList{at("Docs/tagged.txt")});
+    }
+    // A few answers spelled out, so that index and scan cannot agree on nothing.
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "a\"b\*c.txt")", {m_root}),
+              QStringList{at("Docs/a\"b*c.txt")});
+    EXPECT_EQ(viaIndex(R"(kMDItemTextContent == "bar*"cdw)", {m_root}),
+              QStringList{at("Docs/abc report.txt")});
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "résumé*"cd)", {m_root}),
+              (QStringList{at("Docs/resume draft.md"), at("Docs/Résumé final.txt")}));
+}
+
+TEST_F(MetadataIndexTest, TheWholeComputerMeansTheIndexedRoots)
+{
+    writeFixture();
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    bool fromIndex = false;
+    EXPECT_EQ(viaIndex(R"(kMDItemDisplayName == "*report*"cd)", {QStringLiteral("/")}, &fromIndex),
+              QStringList{at("Docs/abc report.txt")});
+    EXPECT_TRUE(fromIndex);
+}
+
+TEST_F(MetadataIndexTest, ScopesTheIndexCannotAnswerAreScanned)
+{
+    write(QStringLiteral("inside.txt"));
+    const QString outside = m_home.writeFile(QStringLiteral("elsewhere/outside.txt"), "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(m_home.file(QStringLiteral("elsewhere"))).constData(),
+                        QFile::encodeName(at(QStringLiteral("link"))).constData()),
+              0);
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+
+    bool fromIndex = true;
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "outside*")", {m_home.file(QStringLiteral("elsewhere"))},
+                       &fromIndex),
+              QStringList{outside});
+    EXPECT_FALSE(fromIndex);
+    // A scope through a link inside the roots: the index holds only the link itself.
+    fromIndex = true;
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "outside*")", {at("link")}, &fromIndex),
+              QStringList{at("link/outside.txt")});
+    EXPECT_FALSE(fromIndex);
+    // Turned off, or while the first build runs, the scan answers.
+    qputenv("VANTREE_INDEX", "off");
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "inside*")", {m_root}, &fromIndex),
+              QStringList{at("inside.txt")});
+    EXPECT_FALSE(fromIndex);
+    qunsetenv("VANTREE_INDEX");
+    {
+        mdindex::IndexDatabase database;
+        ASSERT_TRUE(
+            database.open(mdindex::databasePath(), mdindex::IndexDatabase::Mode::ReadWrite));
+        ASSERT_TRUE(
+            mdindex::writeIndexState(database, mdindex::IndexState{false, {m_root}, 0, {}}));
+    }
+    write(QStringLiteral("new while building.txt"));
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "new*")", {m_root}, &fromIndex),
+              QStringList{at("new while building.txt")});
+    EXPECT_FALSE(fromIndex);
+}
+
+TEST_F(MetadataIndexTest, RescanFollowsCreationRenamingChangesAndDeletion)
+{
+    write(QStringLiteral("a/keep.txt"), "steady");
+    write(QStringLiteral("a/old name.txt"), "first words");
+    write(QStringLiteral("b/gone.txt"), "soon gone");
+    write(QStringLiteral("b/sub/deeper.txt"), "soon gone");
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+
+    write(QStringLiteral("a/created.txt"), "fresh");
+    ASSERT_TRUE(QFile::rename(at("a/old name.txt"), at("a/new name.txt")));
+    // Same folder, same name: only the file's size and date tell of the change.
+    write(QStringLiteral("a/keep.txt"), "steady zebra", 3);
+    ASSERT_TRUE(QDir(at("b")).removeRecursively());
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+
+    const struct
+    {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        {R"(kMDItemFSName == "created*")", {at("a/created.txt")}},
+        {R"(kMDItemFSName == "*name*")", {at("a/new name.txt")}},
+        {R"(kMDItemTextContent == "zebra"cdw)", {at("a/keep.txt")}},
+        {R"(kMDItemTextContent == "soon*"cdw)", {}},
+        {R"(kMDItemContentTypeTree == "public.folder")", {at("a")}},
+    };
+    for (const auto& testCase : cases) {
+        bool fromIndex = false;
+        EXPECT_EQ(viaIndex(QString::fromUtf8(testCase.query), {m_root}, &fromIndex),
+                  testCase.expected)
+            << testCase.query;
+        EXPECT_TRUE(fromIndex) << testCase.query;
+    }
+}
+
+TEST_F(MetadataIndexTest, ChangeNotificationsReachTheIndex)
+{
+    write(QStringLiteral("watched/first.txt"));
+    mdindex::MetadataIndex::start();
+    // Polls, within bounds, until the index answers the query as expected.
+    auto eventually = [&](const char* query, const QStringList& expected) {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList hits;
+        bool fromIndex = false;
+        while (timer.elapsed() < 10000) {
+            hits = viaIndex(QString::fromUtf8(query), {m_root}, &fromIndex);
+            if (fromIndex && hits == expected)
+                return true;
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << query << ": " << hits.join(u',').toStdString() << " from index "
+                      << fromIndex;
+        return false;
+    };
+    ASSERT_TRUE(eventually(R"(kMDItemFSName == "first*")", {at("watched/first.txt")}));
+    write(QStringLiteral("watched/new/second.txt"), "notified words");
+    EXPECT_TRUE(
+        eventually(R"(kMDItemTextContent == "notified"cdw)", {at("watched/new/second.txt")}));
+    ASSERT_TRUE(QFile::rename(at("watched/first.txt"), at("watched/renamed.txt")));
+    EXPECT_TRUE(eventually(R"(kMDItemFSName == "renamed*")", {at("watched/renamed.txt")}));
+    ASSERT_TRUE(QFile::remove(at("watched/new/second.txt")));
+    EXPECT_TRUE(eventually(R"(kMDItemFSName == "second*")", {}));
+}
+
+TEST_F(MetadataIndexTest, DamagedOrMissingDatabaseIsRebuilt)
+{
+    write(QStringLiteral("survivor.txt"));
+    QDir().mkpath(mdindex::indexFolder());
+    const struct
+    {
+        const char* name;
+        QByteArray contents;
+    } damages[] = {
+        {"garbage", QByteArray(8192, 'g')},
+        {"truncated header", QByteArray("SQLite format 3\0", 16)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& damage : damages) {
+        mdindex::IndexDatabase::removeFiles(mdindex::databasePath());
+        if (!damage.contents.isNull()) {
+            QFile file(mdindex::databasePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damage.contents);
+        }
+        bool fromIndex = true;
+        // Before the rebuild the scan answers; afterwards the index does.
+        EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+                  QStringList{at("survivor.txt")})
+            << damage.name;
+        EXPECT_FALSE(fromIndex) << damage.name;
+        ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow()) << damage.name;
+        EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+                  QStringList{at("survivor.txt")})
+            << damage.name;
+        EXPECT_TRUE(fromIndex) << damage.name;
+    }
+    // Nothing there at all.
+    mdindex::IndexDatabase::removeFiles(mdindex::databasePath());
+    bool fromIndex = true;
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+              QStringList{at("survivor.txt")});
+    EXPECT_FALSE(fromIndex);
+}
+
+TEST_F(MetadataIndexTest, OtherRootsStartAFreshIndex)
+{
+    write(QStringLiteral("one/file-one.txt"));
+    write(QStringLiteral("two/file-two.txt"));
+    qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(at("one")));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(at("two")));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    bool fromIndex = false;
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "file*")", {QStringLiteral("/")}, &fromIndex),
+              QStringList{at("two/file-two.txt")});
+    EXPECT_TRUE(fromIndex);
+}
+
+} // namespace
