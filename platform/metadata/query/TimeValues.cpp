@@ -2,17 +2,25 @@
 
 #include "utils/Clock.h"
 
+#include <cmath>
+
 namespace mdq {
 
 namespace {
 
-std::optional<double> numberArgument(const std::optional<QString>& argument)
+// Offsets beyond these (some 30 000 years) name no file's date; refusing them also keeps the
+// conversions to whole milliseconds and days defined.
+constexpr double kMaximumSecondsOffset = 1e12;
+constexpr double kMaximumDaysOffset = 1e7;
+
+std::optional<double> numberArgument(const std::optional<QString>& argument, double limit)
 {
     if (!argument)
         return 0.0;
     bool ok = false;
     const double value = argument->toDouble(&ok);
-    if (!ok)
+    // toDouble also accepts "nan" and "inf".
+    if (!ok || !std::isfinite(value) || std::abs(value) > limit)
         return std::nullopt;
     return value;
 }
@@ -22,13 +30,13 @@ std::optional<double> numberArgument(const std::optional<QString>& argument)
 std::optional<QDateTime> timeValue(const QString& name, const std::optional<QString>& argument)
 {
     if (name == QLatin1String("time.now")) {
-        const std::optional<double> seconds = numberArgument(argument);
+        const std::optional<double> seconds = numberArgument(argument, kMaximumSecondsOffset);
         if (!seconds)
             return std::nullopt;
         return QDateTime::fromMSecsSinceEpoch(qint64((Clock::now() + *seconds) * 1000.0));
     }
     if (name == QLatin1String("time.today")) {
-        const std::optional<double> days = numberArgument(argument);
+        const std::optional<double> days = numberArgument(argument, kMaximumDaysOffset);
         if (!days || *days != qint64(*days))
             return std::nullopt;
         const QDate today = Clock::currentDateTime().toLocalTime().date();

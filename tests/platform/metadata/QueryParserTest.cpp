@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"kMDItemContentModificationDate > $time.today(x)", false},
         ParseCase{"kMDItemContentModificationDate > $time.iso(not a date)", false},
         ParseCase{"kMDItemContentModificationDate > $time.today(-1", false},
+        // Offsets too large to name a date, or not numbers at all.
+        ParseCase{"kMDItemContentModificationDate > $time.today(1e300)", false},
+        ParseCase{"kMDItemContentModificationDate > $time.today(-inf)", false},
+        ParseCase{"kMDItemContentModificationDate > $time.now(1e300)", false},
+        ParseCase{"kMDItemContentModificationDate > $time.now(nan)", false},
+        ParseCase{"kMDItemContentModificationDate > $time.today(-36500)", true},
         ParseCase{"kMDItemFSName == @", false}));
 
 TEST(QueryTree, RefusesNestingDeepEnoughToExhaustTheStack)
