@@ -15,6 +15,10 @@ ItemRecords vt_Searcher::doSpotlightSearch(const QString& folder, const QString&
                                            const QString& name_search, const QString& search_string)
 {
     const QString scope = folder.isEmpty() ? QStringLiteral("/") : paths::expandTilde(folder);
+    // A relative folder would name one below the agent's working directory, and its hits
+    // would carry relative paths.
+    if (!scope.startsWith(QLatin1Char('/')))
+        return {};
     const QString queryString = currentQueryString(fileType, name_search, search_string);
     if (queryString.isEmpty())
         return {};

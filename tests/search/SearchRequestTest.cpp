@@ -159,6 +159,23 @@ TEST(SearchRequest, NameSearchBelowAFolderSkipsCaches)
     }
 }
 
+TEST(SearchRequest, ARelativeFolderIsSearchedNowhere)
+{
+    CloudHome home;
+    home.writeFile(QStringLiteral("tree/report.txt"), "x");
+    // A relative folder would otherwise name one below the agent's working directory.
+    const QString workingDirectory = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    for (const char* folder : {"tree", "./tree", "~tree"}) {
+        const QJsonObject result = search({{"search_dir", folder},
+                                           {"name_search", "report"},
+                                           {"vantree_folder", home.storageRoot()}});
+        EXPECT_EQ(result.value(QLatin1String("items")).toArray(), QJsonArray()) << folder;
+        EXPECT_EQ(result.value(QLatin1String("total_item_count")).toInt(-1), 0) << folder;
+    }
+    QDir::setCurrent(workingDirectory);
+}
+
 TEST(SearchRequest, QueryTheServiceRejectsAnswersAnEmptyPage)
 {
     CloudHome home;
