@@ -6,6 +6,7 @@
 
 #include <QVariantList>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +20,14 @@ double dimension(const MDItem& item, const char* pixelAttribute, const char* pag
     if (!value.isValid())
         value = item.copyAttribute(QLatin1String(pageAttribute));
     return value.isValid() ? value.toDouble() : 0.0;
+}
+
+// Truncated toward zero. Page sizes of damaged documents can exceed an int.
+qint64 wholeNumber(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return qint64(std::clamp(value, -9e18, 9e18));
 }
 
 } // namespace
@@ -72,7 +81,8 @@ QString vt_Searcher::extraInfoString(const MDItem* item)
     QString text;
     const QSizeF size = mediaSize(item);
     if (size.width() > 0)
-        text = QString::asprintf("%d x %d ", int(size.width()), int(size.height()));
+        text = QString::asprintf("%lld x %lld ", wholeNumber(size.width()),
+                                 wholeNumber(size.height()));
     const auto attributeText = [item](const char* attribute) {
         return mdItemString(item, QLatin1String(attribute)).value_or(QString());
     };

@@ -59,6 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {QLatin1String(md::kMDItemNumberOfPages), qint64(4)}},
                      "612 x 792 , 4 pages",
                      QSizeF(612, 792)},
+        // A damaged document's page can be wider than any int.
+        MetadataCase{"PageWiderThanAnyInt",
+                     {{QLatin1String(md::kMDItemPageWidth), 99999999999.0},
+                      {QLatin1String(md::kMDItemPageHeight), 1.0}},
+                     "99999999999 x 1 ",
+                     QSizeF(768, 768 / 99999999999.0)},
         MetadataCase{"PixelSizeWinsOverPageSize",
                      with(pixels(100, 50), md::kMDItemPageWidth, 612.0), "100 x 50 ",
                      QSizeF(100, 50)},
