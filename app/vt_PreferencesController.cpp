@@ -51,6 +51,7 @@ vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(pa
     // A store that cannot be read shows an empty field, as does no password.
     const ls_Keychain::ReadResult stored =
         ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+    m_storedPasswordUnread = stored.failed();
     if (!stored.failed() && !stored.textOrEmpty().isEmpty())
         m_passwordField->setText(stored.textOrEmpty());
 
@@ -70,6 +71,10 @@ void vt_PreferencesController::setPassword(const QString& password)
 
 void vt_PreferencesController::savePassword()
 {
+    // The field of a password that could not be read is empty without meaning "none":
+    // saving it untouched would remove the password.
+    if (m_storedPasswordUnread && !m_passwordField->isModified())
+        return;
     setPassword(m_passwordField->text());
 }
 

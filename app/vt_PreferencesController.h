@@ -21,7 +21,8 @@ public:
     // every storage root shows at once whether a password is required.
     static void setPassword(const QString& password);
 
-    // Saves whatever the field holds.
+    // Saves whatever the field holds; when the stored password could not be read, only
+    // once the user has typed into the field.
     void savePassword();
     // Opens the web application in the browser.
     void openVantreeWebPressed();
@@ -32,4 +33,5 @@ protected:
 
 private:
     QLineEdit* m_passwordField = nullptr;
+    bool m_storedPasswordUnread = false;
 };

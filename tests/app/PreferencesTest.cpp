@@ -6,6 +6,10 @@
 #include "utils/vt_FileUtils.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -111,4 +115,34 @@ TEST_F(ShellTest, ClosingWithoutChangeSavesTheSameValueAgain)
     delegate->preferencesController()->close();
     EXPECT_EQ(storedPassword(), QStringLiteral("kept"));
     EXPECT_EQ(computerInfo(roots[0]).value(QStringLiteral("pword_required")), QJsonValue(true));
+}
+
+TEST_F(ShellTest, APasswordThatCannotBeReadIsKeptUntilTheUserTypesANewOne)
+{
+    // A value the store cannot read as a password: the field comes up empty, yet saving
+    // it untouched would store "" and leave the computer without a password.
+    const QJsonObject secretsObject{{vt_FileUtils::keyForComputerPassword(), 1234}};
+    const QByteArray unreadable = QJsonDocument(secretsObject).toJson();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home.secretsFile()).absolutePath()));
+    QFile secrets(home.secretsFile());
+    ASSERT_TRUE(secrets.open(QIODevice::WriteOnly));
+    secrets.write(unreadable);
+    secrets.close();
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+
+    delegate->showPreferences();
+    vt_PreferencesController* window = delegate->preferencesController();
+    ASSERT_TRUE(window->passwordField()->text().isEmpty());
+    QTest::keyClick(window->passwordField(), Qt::Key_Return);
+    window->close();
+    ASSERT_TRUE(secrets.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(secrets.readAll()), QString::fromUtf8(unreadable));
+    secrets.close();
+
+    delegate->showPreferences();
+    window = delegate->preferencesController();
+    QTest::keyClicks(window->passwordField(), QStringLiteral("new pw"));
+    window->close();
+    EXPECT_EQ(storedPassword(), QStringLiteral("new pw"));
 }
