@@ -15,6 +15,9 @@
 
 namespace {
 
+// Replies handled at the same time; decrypting and queueing a reply's requests is quick.
+constexpr int kReplyThreadCount = 4;
+
 // True for the booleans of a result: true, or a non-zero number. Absent reads as false.
 bool isTrue(const QJsonValue& value)
 {
@@ -36,6 +39,19 @@ QNetworkAccessManager& networkManager()
     static QNetworkAccessManager* const manager =
         new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
+}
+
+// The threads that parse reply bodies and queue their requests. A pool of the service's
+// own: the shared worker pool also runs uploads cache builds and link searches, which can
+// hold all of its threads for minutes and would stall every reply behind them.
+QThreadPool& replyThreads()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(kReplyThreadCount);
+        return threads;
+    }();
+    return *pool;
 }
 
 void logExchangeError(int statusCode)
@@ -82,7 +98,7 @@ void finishExchange(QNetworkReply* reply)
         logExchangeError(0);
         return;
     }
-    QThreadPool::globalInstance()->start([body = reply->readAll(), statusCode = status.toInt()] {
+    replyThreads().start([body = reply->readAll(), statusCode = status.toInt()] {
         handleReplyBody(body, statusCode);
     });
 }
