@@ -125,3 +125,16 @@ def test_the_computer_list_needs_no_proof(searches):
     assert computer["display"] == result["computer_name"]
     assert "pword_required" not in computer
     assert result["sub_folders"] == []
+
+
+def test_a_query_the_service_rejects_answers_an_empty_page(searches, home):
+    tree = home.path / "tree"
+    write(tree / "report.txt")
+
+    result = searches.search(search_dir=str(tree), name_search="report",
+                             file_type="kMDItemContentTypeTree ==")
+
+    assert RESULT_KEYS <= result.keys(), result.keys()
+    assert (result["items"], result["total_item_count"]) == ([], 0)
+    assert (result["num_pages"], result["page_size"]) == (1, 0)
+    assert "error" not in result
