@@ -45,22 +45,40 @@ private:
     bool m_active = false;
 };
 
+// A longer line is no password (a file or device piped in by mistake): reading stops there
+// instead of growing without bound.
+constexpr qsizetype kMaxPasswordBytes = 4096;
+
 // One line of standard input without its line end (an empty line at end of input), or
-// nothing when it is not UTF-8.
-std::optional<QString> readPasswordLine()
+// nothing, with the reason, when it is too long or not UTF-8.
+std::optional<QString> readPasswordLine(QString& problem)
 {
     if (::isatty(STDIN_FILENO))
         std::fputs("Password: ", stderr);
     EchoOff echoOff;
+    const QString tooLong =
+        QStringLiteral("the password is longer than %1 bytes").arg(kMaxPasswordBytes);
     QByteArray line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+        // Room for the password and the CR of a CR LF line end; a byte more is too long.
+        if (line.size() > kMaxPasswordBytes) {
+            problem = tooLong;
+            return std::nullopt;
+        }
         line.append(char(c));
+    }
     if (line.endsWith('\r'))
         line.chop(1);
+    if (line.size() > kMaxPasswordBytes) {
+        problem = tooLong;
+        return std::nullopt;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(line);
-    if (decoder.hasError())
+    if (decoder.hasError()) {
+        problem = QStringLiteral("the password is not valid UTF-8");
         return std::nullopt;
+    }
     return text;
 }
 
@@ -80,9 +98,10 @@ int runPasswordCommand(CommandContext& context)
 
     QString password;
     if (set) {
-        const std::optional<QString> line = readPasswordLine();
+        QString problem;
+        const std::optional<QString> line = readPasswordLine(problem);
         if (!line) {
-            printError(QStringLiteral("vantree: the password is not valid UTF-8\n"));
+            printError(QStringLiteral("vantree: %1\n").arg(problem));
             return 1;
         }
         password = *line;

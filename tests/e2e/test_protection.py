@@ -194,6 +194,14 @@ def test_the_password_commands_store_it_and_register_it(vantree_bin, home):
     assert "pword_required" not in json.loads(info_file.read_text())
 
 
+def test_a_password_of_4096_bytes_is_stored_whole(vantree_bin, home):
+    completed = protection.run_cli(vantree_bin, home, ["password", "set", "--stdin"],
+                                   stdin=b"x" * 4096 + b"\r\n")
+    assert completed.returncode == 0, completed.stderr
+    secrets = home.path / ".config" / "vantree" / "secrets.json"
+    assert list(json.loads(secrets.read_text()).values()) == ["x" * 4096]
+
+
 def test_status_reads_as_text(vantree_bin, home):
     protection.set_password(vantree_bin, home, PASSWORD)
     completed = protection.run_cli(vantree_bin, home, ["status"])
@@ -211,10 +219,11 @@ def test_status_reads_as_text(vantree_bin, home):
     (["password", "set", "--stdin", "extra"], b"pw\n", None, 2),
     (["status", "--yaml"], b"", None, 2),
     (["password", "set", "--stdin"], b"\xff\xfe\n", None, 1),
+    (["password", "set", "--stdin"], b"x" * 4097 + b"\r\n", None, 1),
     (["password", "set", "--stdin"], b"pw\n", b"not json", 1),
     (["status", "--json"], b"", b"not json", 1),
 ], ids=["no action", "set without --stdin", "extra argument", "unknown status option",
-        "not UTF-8", "store unreadable on set", "store unreadable on status"])
+        "not UTF-8", "longer than 4096 bytes", "store unreadable on set", "store unreadable on status"])
 def test_command_line_errors(vantree_bin, home, args, stdin, secrets_before, code):
     secrets = home.path / ".config" / "vantree" / "secrets.json"
     if secrets_before is not None:
