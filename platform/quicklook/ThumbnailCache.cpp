@@ -14,8 +14,8 @@ namespace quicklook::detail {
 
 namespace {
 
-// Longest text chunk read, before and after decompression; the keys of the thumbnail
-// specification are short.
+// Longest text chunk read, before and after decompression; the keys a thumbnail cache
+// entry carries are short.
 constexpr quint32 kMaxTextChunk = 64 * 1024;
 
 // The zlib stream inflated, or nothing when it is damaged or inflates beyond the limit.
@@ -90,7 +90,7 @@ QHash<QByteArray, QByteArray> pngTexts(QIODevice& file)
 
 QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box)
 {
-    // The cache of the freedesktop.org thumbnail specification: <md5 of the file URI>.png
+    // The freedesktop.org thumbnail cache: <md5 of the file URI>.png
     // in one folder per size, from 128 to 1024 pixels on the longer side. A thumbnail is
     // fresh when it names the file's URI and its modification time in whole seconds.
     const QByteArray uri = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
