@@ -2,6 +2,7 @@
 // access password is set, as text or as one JSON object.
 #include "app/CommandLine.h"
 #include "platform/keychain/ls_Keychain.h"
+#include "platform/metadata/index/IndexState.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 
@@ -37,6 +38,7 @@ QString readableText(const QJsonObject& status)
                                             : QStringLiteral("not set"));
     text += QStringLiteral("Password store:      %1\n")
                 .arg(status.value(QLatin1String("password_store")).toString());
+    text += mdindex::readableIndexStatus(status.value(QLatin1String("metadata_index")).toObject());
     return text;
 }
 
@@ -62,6 +64,7 @@ int runStatusCommand(CommandContext& context)
                                              ? QJsonValue(QJsonValue::Null)
                                              : QJsonValue(!password.textOrEmpty().isEmpty())},
         {QStringLiteral("password_store"), ls_Keychain::storeName()},
+        {QStringLiteral("metadata_index"), mdindex::indexStatusForDisplay()},
     };
     print(stdout, json ? QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Indented))
                        : readableText(status));

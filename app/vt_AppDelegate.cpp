@@ -6,6 +6,7 @@
 #include "app/DropboxNotRunningPanel.h"
 #include "app/MainWindow.h"
 #include "app/vt_PreferencesController.h"
+#include "platform/metadata/index/MetadataIndex.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/relocation/Relocation.h"
 #include "platform/settings/UserDefaults.h"
@@ -106,6 +107,7 @@ void vt_AppDelegate::applicationDidFinishLaunching()
     setupUserDefaults();
     transformApp();
     vt_Searcher::initializeThings();
+    mdindex::MetadataIndex::start();
 
     scheduleRepeating(kStatusUpdateIntervalMs, &vt_AppDelegate::updateStatus);
     for (int delay : kStatusUpdateOnceMs)

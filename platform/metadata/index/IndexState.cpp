@@ -69,4 +69,18 @@ QJsonObject indexStatusForDisplay()
     return status;
 }
 
+QString readableIndexStatus(const QJsonObject& status)
+{
+    const QString state = status.value(QLatin1String("state")).toString();
+    QString text = QStringLiteral("Metadata index:      ") + state;
+    if (state == QLatin1String("ready") || state == QLatin1String("building")) {
+        text += QStringLiteral(", %1 items")
+                    .arg(qint64(status.value(QLatin1String("items")).toDouble()));
+        const QString lastBuild = status.value(QLatin1String("last_build")).toString();
+        if (!lastBuild.isEmpty())
+            text += QStringLiteral(", last full pass ") + lastBuild;
+    }
+    return text + QLatin1Char('\n');
+}
+
 } // namespace mdindex

@@ -32,4 +32,7 @@ bool writeIndexState(IndexDatabase& database, const IndexState& state);
 // "ready"), items, roots, last_build and database. Opens the database read-only.
 QJsonObject indexStatusForDisplay();
 
+// One line of `vantree status`'s text for that object ("Metadata index:      ready, ...").
+QString readableIndexStatus(const QJsonObject& status);
+
 } // namespace mdindex

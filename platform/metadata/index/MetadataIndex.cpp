@@ -8,6 +8,7 @@
 #include "utils/Clock.h"
 #include "utils/Logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <atomic>
@@ -213,6 +214,13 @@ void MetadataIndex::start()
     if (!indexEnabled() || backgroundIndexer())
         return;
     backgroundIndexer() = std::make_unique<BackgroundIndexer>();
+    // Ended at the latest while the application object goes, when everything the thread
+    // uses is still there.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                         [] { MetadataIndex::stop(); });
+        qAddPostRoutine([] { MetadataIndex::stop(); });
+    }
 }
 
 void MetadataIndex::stop()
