@@ -3,7 +3,7 @@
 // The operations are grouped by subject, and each group is implemented in the file of its
 // subject: computer identity (utils/ComputerIdentity.cpp), encodings and JSON files
 // (utils/JsonFiles.cpp), storage roots (storage/StorageRoots.cpp), the data folder layout
-// (storage/DataFolderLayout.cpp), special folders (storage/SpecialFolders.cpp), the
+// (storage/DataFolderLayout.cpp), special folders (storage/HomeVolumes.cpp), the
 // application version (storage/AppVersion.cpp) and the move-out folder
 // (actions/MoveOutFolder.cpp).
 #pragma once
