@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace workspace {
 
@@ -41,9 +44,21 @@ QString displayNameAtPath(const QString& path)
 
 QStringList hiddenNamesInFolder(const QString& folder)
 {
-    QFile list(paths::appendingPathComponent(folder, QStringLiteral(".hidden")));
-    if (list.size() > kMaxHiddenFileSize || !list.open(QIODevice::ReadOnly))
+    // Opened without blocking and read only when it is a regular file: a pipe or a device
+    // named ".hidden" must not stall a listing.
+    const QByteArray path =
+        QFile::encodeName(paths::appendingPathComponent(folder, QStringLiteral(".hidden")));
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
         return {};
+    struct stat info;
+    QFile list;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > kMaxHiddenFileSize ||
+        !list.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return {};
+    }
     QStringList names;
     for (QByteArray line : list.readAll().split('\n')) {
         if (line.endsWith('\r'))

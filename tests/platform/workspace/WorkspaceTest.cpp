@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +31,16 @@ TEST(Workspace, HiddenEntriesAreDotNamesAndNamesListedInTheHiddenFile)
         EXPECT_EQ(workspace::isHiddenEntry(folder, QString::fromUtf8(c.name)), c.hidden) << c.name;
 
     EXPECT_TRUE(workspace::hiddenNamesInFolder(home.makeFolder("g")).isEmpty());
+}
+
+TEST(Workspace, AHiddenFileThatIsAPipeListsNothingAndDoesNotBlock)
+{
+    TempHome home;
+    const QString folder = home.makeFolder("f");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/.hidden").constData(), 0600), 0);
+
+    EXPECT_TRUE(workspace::hiddenNamesInFolder(folder).isEmpty());
+    EXPECT_FALSE(workspace::isHiddenEntry(folder, QStringLiteral("visible.txt")));
 }
 
 TEST(Workspace, PackagesAreFoldersWithABundleExtension)
