@@ -6,7 +6,7 @@
 namespace extractors {
 
 // True for /usr, /etc, /boot, /bin, /sbin, /lib*, /var, /proc, /sys, /dev, /run and
-// everything below them.
+// everything below them, except the removable volumes mounted below /run/media.
 bool isSystemPath(std::string_view path);
 
 } // namespace extractors

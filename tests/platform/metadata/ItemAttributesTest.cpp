@@ -112,10 +112,20 @@ TEST(ItemAttributes, SystemFilesAreMarked)
     {
         const char* path;
         bool system;
-    } cases[] = {{"/usr", true},        {"/usr/share/doc", true}, {"/etc/hosts", true},
-                 {"/lib64/x.so", true}, {"/lib", true},           {"/run/user/1000", true},
-                 {"/usrlocal", false},  {"/home/me/usr", false},  {"/", false},
-                 {"/variable", false},  {"relative/usr", false}};
+    } cases[] = {{"/usr", true},
+                 {"/usr/share/doc", true},
+                 {"/etc/hosts", true},
+                 {"/lib64/x.so", true},
+                 {"/lib", true},
+                 {"/run/user/1000", true},
+                 {"/usrlocal", false},
+                 {"/home/me/usr", false},
+                 {"/", false},
+                 {"/variable", false},
+                 {"relative/usr", false},
+                 {"/run/media", false},
+                 {"/run/media/me/USB/a.jpg", false},
+                 {"/run/mediakit", true}};
     for (const auto& c : cases)
         EXPECT_EQ(extractors::isSystemPath(c.path), c.system) << c.path;
 }
