@@ -106,11 +106,18 @@ bool IndexBuilder::prepareStatements()
         m_database.prepare("UPDATE items SET listed = ?, stamp = ?, mtime = ? WHERE id = ?");
     m_deleteWords = m_database.prepare("DELETE FROM words WHERE rowid = ?");
     m_insertWords = m_database.prepare("INSERT INTO words(rowid, tokens) VALUES (?, ?)");
+    m_insertGrams = m_database.prepare("INSERT INTO name_grams(rowid, names) VALUES (?, ?)");
+    m_deleteGrams = m_database.prepare(
+        "INSERT INTO name_grams(name_grams, rowid, names) VALUES ('delete', ?, ?)");
+    m_namesOf = m_database.prepare("SELECT names FROM items WHERE id = ?");
+    m_selectTree =
+        m_database.prepare("SELECT id, names FROM items WHERE path = ? OR (path > ? AND path < ?)");
     m_deleteTree =
         m_database.prepare("DELETE FROM items WHERE path = ? OR (path > ? AND path < ?)");
     return m_children.valid() && m_byPath.valid() && m_insert.valid() && m_update.valid() &&
            m_setListed.valid() && m_deleteWords.valid() && m_insertWords.valid() &&
-           m_deleteTree.valid();
+           m_insertGrams.valid() && m_deleteGrams.valid() && m_namesOf.valid() &&
+           m_selectTree.valid() && m_deleteTree.valid();
 }
 
 bool IndexBuilder::fail()
@@ -450,13 +457,24 @@ bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, int
     if (!m_insert.run())
         return false;
     inserted = Row{m_database.lastInsertId(), path, kind, values.size, values.stamp, std::nullopt};
-    return writeWords(inserted.id, values, false);
+    m_insertGrams.bind(1, inserted.id).bind(2, std::string_view(values.names));
+    return m_insertGrams.run() && writeWords(inserted.id, values, false);
 }
 
 bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& status,
                                int folderDescriptor)
 {
     const EntryValues values = readEntry(row.path, kind, status, folderDescriptor);
+    // A mail message's subject may have changed its display name.
+    m_namesOf.bind(1, row.id);
+    const std::string oldNames = m_namesOf.step() ? std::string(m_namesOf.text(0)) : std::string();
+    m_namesOf.reset();
+    if (oldNames != values.names) {
+        m_deleteGrams.bind(1, row.id).bind(2, std::string_view(oldNames));
+        m_insertGrams.bind(1, row.id).bind(2, std::string_view(values.names));
+        if (!m_deleteGrams.run() || !m_insertGrams.run())
+            return false;
+    }
     m_update.bind(1, std::int64_t(kind));
     if (values.size)
         m_update.bind(2, *values.size);
@@ -468,6 +486,21 @@ bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& stat
 
 bool IndexBuilder::removeSubtree(const std::string& path)
 {
+    // The text tables first, while the rows still tell what they hold.
+    m_selectTree.bindBlob(1, path).bindBlob(2, path + "/").bindBlob(3, endOfTree(path));
+    std::vector<std::pair<std::int64_t, std::string>> removed;
+    while (m_selectTree.step())
+        removed.emplace_back(m_selectTree.integer(0), std::string(m_selectTree.text(1)));
+    const bool listed = m_selectTree.error() == 0;
+    m_selectTree.reset();
+    if (!listed)
+        return false;
+    for (const auto& [id, names] : removed) {
+        m_deleteGrams.bind(1, id).bind(2, std::string_view(names));
+        m_deleteWords.bind(1, id);
+        if (!m_deleteGrams.run() || !m_deleteWords.run())
+            return false;
+    }
     m_deleteTree.bindBlob(1, path).bindBlob(2, path + "/").bindBlob(3, endOfTree(path));
     return m_deleteTree.run();
 }

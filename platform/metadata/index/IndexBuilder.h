@@ -103,6 +103,10 @@ private:
     Statement m_setListed;
     Statement m_deleteWords;
     Statement m_insertWords;
+    Statement m_insertGrams;
+    Statement m_deleteGrams;
+    Statement m_namesOf;
+    Statement m_selectTree;
     Statement m_deleteTree;
 };
 

@@ -7,9 +7,11 @@ namespace mdindex {
 
 namespace {
 
-constexpr char kSchemaVersion[] = "1";
+constexpr char kSchemaVersion[] = "2";
 
 // Names are folded before they are stored, so the trigram table compares them as they are.
+// The builder writes the text tables itself, a row at a time: a trigger would open a
+// statement savepoint on every insert, and the text tables flush their pending data at each.
 // Words are runs of letters and digits that the index writes separated by spaces; every
 // other character class counts as part of a word, so the tokenizer keeps each run whole.
 constexpr char kSchema[] = R"sql(
@@ -32,17 +34,6 @@ CREATE VIRTUAL TABLE IF NOT EXISTS name_grams USING fts5(
 CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(
     tokens, detail=none,
     tokenize="unicode61 remove_diacritics 0 categories 'L* N* Co Cn M* P* S*'");
-CREATE TRIGGER IF NOT EXISTS items_inserted AFTER INSERT ON items BEGIN
-    INSERT INTO name_grams(rowid, names) VALUES (new.id, new.names);
-END;
-CREATE TRIGGER IF NOT EXISTS items_deleted AFTER DELETE ON items BEGIN
-    INSERT INTO name_grams(name_grams, rowid, names) VALUES ('delete', old.id, old.names);
-    DELETE FROM words WHERE rowid = old.id;
-END;
-CREATE TRIGGER IF NOT EXISTS items_renamed AFTER UPDATE OF names ON items BEGIN
-    INSERT INTO name_grams(name_grams, rowid, names) VALUES ('delete', old.id, old.names);
-    INSERT INTO name_grams(rowid, names) VALUES (new.id, new.names);
-END;
 )sql";
 
 } // namespace
