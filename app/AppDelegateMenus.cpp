@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/vt_AppDelegate.h"
 #include "app/vt_PreferencesController.h"
+#include "links/zep_Schema.h"
 #include "platform/settings/UserDefaults.h"
 #include "service/vt_Searcher.h"
 #include "utils/AgentSettings.h"
@@ -217,7 +218,7 @@ void vt_AppDelegate::openArguments(const QStringList& arguments)
     QStringList paths;
     for (const QString& argument : arguments) {
         const QUrl url(argument);
-        if (url.scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0)
+        if (zep_Schema::isZepURL(argument))
             handleOpenURL(argument);
         else if (url.isLocalFile())
             paths << url.toLocalFile();

@@ -21,11 +21,6 @@ void printLine(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-bool isZepUrl(const QString& argument)
-{
-    return QUrl(argument).scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0;
-}
-
 // The item an argument names: a file URL's path, else the argument as a path.
 QString itemPathOf(const QString& argument)
 {
@@ -94,7 +89,7 @@ int runOpenCommand(CommandContext& context)
 {
     QStringList arguments = context.arguments;
     const bool print = arguments.removeAll(QStringLiteral("--print")) > 0;
-    if (arguments.size() != 1 || !isZepUrl(arguments.first())) {
+    if (arguments.size() != 1 || !zep_Schema::isZepURL(arguments.first())) {
         printLine(stderr, QStringLiteral("usage: vantree open [--print] zep://..."));
         return 2;
     }
@@ -123,7 +118,7 @@ int runHandOver(CommandContext& context)
     QStringList items;
     bool handled = false;
     for (const QString& argument : context.arguments) {
-        if (isZepUrl(argument))
+        if (zep_Schema::isZepURL(argument))
             handled = !resolve(argument, zep_Schema::systemReveal()).isEmpty() || handled;
         else
             items << argument;

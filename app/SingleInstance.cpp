@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "links/zep_Schema.h"
 #include "utils/Logging.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ QString normalisedArgument(const QString& argument)
     const QUrl url(argument);
     if (url.isLocalFile())
         return url.toLocalFile();
-    if (url.scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0 ||
+    if (zep_Schema::isZepURL(argument) ||
         (url.scheme().size() > 1 && argument.contains(QLatin1String("://"))))
         return argument;
     return QFileInfo(argument).absoluteFilePath();

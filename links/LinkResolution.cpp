@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+#include <QUrl>
 #include <memory>
 
 namespace keys = zeplink::keys;
@@ -61,6 +62,11 @@ QFuture<void> zep_Schema::findURL(const QString& urlText, Reveal reveal)
         });
     });
     return future;
+}
+
+bool zep_Schema::isZepURL(const QString& text)
+{
+    return QUrl(text).scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0;
 }
 
 QVariantMap zep_Schema::parseZepUrl(const QString& urlText)

@@ -32,6 +32,10 @@ public:
 
     // --- Resolving zep URLs ---------------------------------------------------------------
 
+    // True when the text is a URL of the zep scheme (in any letter case), as handed to the
+    // agent by the desktop or the command line.
+    static bool isZepURL(const QString& text);
+
     // Resolves the URL on a background thread of the shared pool and reveals the best hit
     // on the main thread. Answers at once; the future ends once the hit was shown (or
     // nothing was found), or as cancelled when the application ended before that.
