@@ -270,6 +270,17 @@ class RequestServer:
                     return None
                 self._lock.wait(remaining)
 
+    def answer(self, request, timeout=20.0):
+        """Hands the request out, tagged so its result can be told apart, and answers the
+        result dictionary the agent posts in the clear (None when none arrives in time)."""
+        mark = len(self.posts)
+        tag = f"{request.get('request_type')}-{mark}"
+        self.queue_requests([{**request, "case": tag}])
+        post = self.wait_for_post(
+            lambda p: "result" in p.fields and p.envelope("result").get("case") == tag,
+            timeout=timeout, after=mark)
+        return None if post is None else post.envelope("result")
+
     @property
     def open_connections(self):
         with self._lock:

@@ -24,15 +24,10 @@ class Actions:
 
     def run(self, request, timeout=20):
         """Hands the request out and answers its posted result."""
-        mark = len(self.server.posts)
-        tag = f"{request['request_type']}-{mark}"
-        self.server.queue_requests([{"os_session": SESSION, "pword_hash": self.proof,
-                                     "case": tag, **request}])
-        post = self.server.wait_for_post(
-            lambda p: "result" in p.fields and p.envelope("result").get("case") == tag,
-            timeout=timeout, after=mark)
-        assert post is not None, self.agent.lines[-20:]
-        return post.envelope("result")
+        result = self.server.answer({"os_session": SESSION, "pword_hash": self.proof,
+                                     **request}, timeout=timeout)
+        assert result is not None, self.agent.lines[-20:]
+        return result
 
 
 @pytest.fixture

@@ -29,15 +29,10 @@ class Searches:
 
     def search(self, timeout=20, **fields):
         """Hands out a search request with the fields and answers its posted result."""
-        mark = len(self.server.posts)
-        tag = f"search-{mark}"
-        self.server.queue_requests([{"request_type": "search", "os_session": SESSION,
-                                     "pword_hash": self.proof, "case": tag, **fields}])
-        post = self.server.wait_for_post(
-            lambda p: "result" in p.fields and p.envelope("result").get("case") == tag,
-            timeout=timeout, after=mark)
-        assert post is not None, self.agent.lines[-20:]
-        return post.envelope("result")
+        result = self.server.answer({"request_type": "search", "os_session": SESSION,
+                                     "pword_hash": self.proof, **fields}, timeout=timeout)
+        assert result is not None, self.agent.lines[-20:]
+        return result
 
 
 @pytest.fixture
