@@ -12,7 +12,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 namespace mdindex {
 
@@ -49,6 +51,40 @@ void bindValue(Statement& statement, int index,
         statement.bind(index, *number);
     else
         statement.bind(index, std::string_view(std::get<std::string>(value)));
+}
+
+struct Candidate
+{
+    std::string path;
+    ItemAttributes::Kind kind;
+};
+
+constexpr size_t kBatchSize = 8192;
+// Fewer candidates than this are judged on the calling thread alone.
+constexpr size_t kCandidatesPerThread = 256;
+
+// Whether the candidate, as it is on disk, matches the query; entry then holds its
+// attributes. The index may lag behind the disk: a hit must still be there, as what it was.
+bool judge(const Candidate& candidate, mdq::QueryEvaluator& evaluator, const mdq::QueryNode& query,
+           ItemAttributes& entry)
+{
+    const std::string_view path = candidate.path;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+    const std::string_view name = path.substr(slash + 1);
+    entry.resetForEntry(folder, name, candidate.kind);
+    if (!evaluator.matches(query, entry))
+        return false;
+    struct stat status = {};
+    if (::lstat(candidate.path.c_str(), &status) != 0)
+        return false;
+    const ItemAttributes::Kind kind = ItemAttributes::kindOfMode(status.st_mode);
+    if (kind == candidate.kind)
+        return true;
+    entry.resetForEntry(folder, name, kind);
+    return evaluator.matches(query, entry);
 }
 
 } // namespace
@@ -143,39 +179,41 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
             bindValue(statement, parameter++, value);
     }
 
-    mdq::QueryEvaluator evaluator;
-    scan::ResultCollector collector(m_sortKeys, m_maxCount);
-    ItemAttributes entry;
-    while (statement.step()) {
-        const std::string_view path = statement.text(0);
-        const size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos)
-            continue;
-        const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
-        const std::string_view name = path.substr(slash + 1);
-        auto kind = ItemAttributes::Kind(statement.integer(1));
-        entry.resetForEntry(folder, name, kind);
-        if (!evaluator.matches(m_query, entry))
-            continue;
-        // The index may lag behind the disk: a hit must still be there, as what it was.
-        struct stat status = {};
-        const std::string native(path);
-        if (::lstat(native.c_str(), &status) != 0)
-            continue;
-        if (ItemAttributes::kindOfMode(status.st_mode) != kind) {
-            kind = ItemAttributes::kindOfMode(status.st_mode);
-            entry.resetForEntry(folder, name, kind);
-            if (!evaluator.matches(m_query, entry))
-                continue;
+    // Candidates are judged in batches, on several threads when there are many.
+    const int workers = scan::scanWorkerCount();
+    std::vector<mdq::QueryEvaluator> evaluators(static_cast<size_t>(workers));
+    std::vector<scan::ResultCollector> collectors(size_t(workers),
+                                                  scan::ResultCollector(m_sortKeys, m_maxCount));
+    std::vector<Candidate> batch;
+    bool more = true;
+    while (more) {
+        batch.clear();
+        while (batch.size() < kBatchSize && (more = statement.step())) {
+            batch.push_back(Candidate{std::string(statement.text(0)),
+                                      ItemAttributes::Kind(statement.integer(1))});
         }
-        collector.add(std::move(entry));
+        std::atomic<size_t> next = 0;
+        auto work = [&](int worker) {
+            ItemAttributes entry;
+            for (size_t i; (i = next.fetch_add(1)) < batch.size();) {
+                if (judge(batch[i], evaluators[size_t(worker)], m_query, entry))
+                    collectors[size_t(worker)].add(std::move(entry));
+            }
+        };
+        const int threads = batch.size() < kCandidatesPerThread ? 1 : workers;
+        std::vector<std::jthread> helpers;
+        for (int worker = 1; worker < threads; ++worker)
+            helpers.emplace_back(work, worker);
+        work(0);
     }
     if (statement.error() != 0) {
         qCWarning(lcPlatform, "Metadata index query failed (%d); scanning instead",
                   statement.error());
         return false;
     }
-    m_results = collector.takeResults();
+    for (size_t i = 1; i < collectors.size(); ++i)
+        collectors.front().merge(std::move(collectors[i]));
+    m_results = collectors.front().takeResults();
     return true;
 }
 

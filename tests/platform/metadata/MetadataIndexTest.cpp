@@ -189,6 +189,22 @@ TEST_F(MetadataIndexTest, GivesTheScansResultsForEveryKindOfQuery)
               (QStringList{at("Docs/resume draft.md"), at("Docs/Résumé final.txt")}));
 }
 
+TEST_F(MetadataIndexTest, ManyCandidatesKeepTheScansBestHits)
+{
+    // Enough candidates to be judged on several threads, more hits than the cap keeps.
+    for (int i = 0; i < 600; ++i)
+        write(QStringLiteral("many/%1/f%2.txt").arg(i % 7).arg((i * 7919) % 600), "x",
+              (i * 7919) % 600);
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    for (const char* text : {R"(kMDItemFSName == "f*")", R"(kMDItemFSName == "*1*.txt"c)"}) {
+        bool fromIndex = false;
+        const QStringList newest = viaIndex(QString::fromUtf8(text), {m_root}, &fromIndex, 5);
+        EXPECT_TRUE(fromIndex);
+        EXPECT_EQ(newest, viaScan(QString::fromUtf8(text), {m_root}, 5)) << text;
+        EXPECT_EQ(newest.size(), 5);
+    }
+}
+
 TEST_F(MetadataIndexTest, TheWholeComputerMeansTheIndexedRoots)
 {
     writeFixture();
