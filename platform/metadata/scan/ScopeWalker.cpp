@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -160,6 +162,18 @@ int scanWorkerCount()
     return std::clamp(QThread::idealThreadCount(), 1, kMaximumWorkers);
 }
 
+namespace {
+
+// A named folder may be a symbolic link: judge where it leads, so a link to /proc is not
+// entered either.
+bool resolvesIntoPseudoFileSystem(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr && isPseudoFileSystemPath(resolved);
+}
+
+} // namespace
+
 void walkFolders(const QStringList& folders, const WalkOptions& options, const EntryVisitor& visit)
 {
     std::vector<PendingFolder> named;
@@ -167,7 +181,7 @@ void walkFolders(const QStringList& folders, const WalkOptions& options, const E
         std::string path = QFile::encodeName(*it).toStdString();
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        if (path.empty() || isPseudoFileSystemPath(path))
+        if (path.empty() || isPseudoFileSystemPath(path) || resolvesIntoPseudoFileSystem(path))
             continue;
         if (options.skipSystemTrees && extractors::isSystemPath(path))
             continue;

@@ -188,6 +188,9 @@ TEST_F(ScanQuery, MissingAndPseudoScopesGiveNothing)
         run(QStringLiteral("kMDItemFSName == \"*\""), {QStringLiteral("/sys/kernel")}, m_root)
             .isEmpty());
     EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"*\""), {at("file.txt")}, m_root).isEmpty());
+    // A scope that is a link into a pseudo file system is not entered either.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self"), at(QStringLiteral("proc-link"))));
+    EXPECT_TRUE(run(QStringLiteral("kMDItemFSName == \"*\""), {at("proc-link")}, m_root).isEmpty());
 }
 
 TEST_F(ScanQuery, OddNamesAndUnreadableFolders)
