@@ -2,7 +2,7 @@
 // folders) and 20,000 small text files: its build time, size and peak memory against
 // updatedb, a name-contains query against `plocate -i` and `find -iname`, and a text word
 // query against `grep -rli`. The tree is made once and kept (pass its folder as the first
-// argument; the second, if given, scales the number of names).
+// argument; the second, if given, scales the number of names; the third keeps the index).
 #include "bench/search/BenchSupport.h"
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/index/IndexSettings.h"
@@ -129,46 +129,56 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     const QString root = QDir(arguments.value(1, QCoreApplication::applicationDirPath() +
-                                                      QStringLiteral("/index-bench-tree")))
+                                                     QStringLiteral("/index-bench-tree")))
                              .absolutePath();
     const int names = arguments.value(2, QStringLiteral("1000000")).toInt();
     generateTree(root, names);
 
     QTemporaryDir work;
     qputenv("HOME", QFile::encodeName(work.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.path() + QStringLiteral("/cache")));
+    // A third argument keeps the index there, for a look at it afterwards.
+    qputenv("XDG_CACHE_HOME",
+            QFile::encodeName(arguments.value(3, work.path() + QStringLiteral("/cache"))));
     qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(root));
     const QString locateDb = work.path() + QStringLiteral("/plocate.db");
 
-    // Build times: names and attributes only, then with the text files too.
-    const QString namesOnly = root + QStringLiteral("/names");
-    qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(namesOnly));
-    const double build = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-    const qint64 namesSize = sizeOfFiles(mdindex::databasePath());
-    const double updatedb = bench::bestSeconds(
-        [&] {
-            bench::runShell(QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
-                                .arg(bench::shellQuoted(namesOnly), bench::shellQuoted(locateDb)));
-        },
-        1);
-    const double rescan = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-    std::printf("index build of %d names: %.2f s, database %.1f MB; rescan without changes "
-                "%.2f s\n",
-                names, build, double(namesSize) / 1e6, rescan);
-    bench::report("index build against updatedb", build, updatedb, 10.0);
+    // With a kept index, "--queries-only" as the fourth argument times just the queries.
+    const bool queriesOnly = arguments.value(4) == QLatin1String("--queries-only");
+    if (!queriesOnly) {
+        // Build times: names and attributes only, then with the text files too.
+        const QString namesOnly = root + QStringLiteral("/names");
+        qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(namesOnly));
+        const double build = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
+        const qint64 namesSize = sizeOfFiles(mdindex::databasePath());
+        const double updatedb = bench::bestSeconds(
+            [&] {
+                bench::runShell(
+                    QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
+                        .arg(bench::shellQuoted(namesOnly), bench::shellQuoted(locateDb)));
+            },
+            1);
+        const double rescan = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
+        std::printf("index build of %d names: %.2f s, database %.1f MB; rescan without changes "
+                    "%.2f s\n",
+                    names, build, double(namesSize) / 1e6, rescan);
+        bench::report("index build against updatedb", build, updatedb, 10.0);
 
+        qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(root));
+        const double fullBuild = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
+        bench::runShell(QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
+                            .arg(bench::shellQuoted(root), bench::shellQuoted(locateDb)));
+        std::printf("index build with %d text files: %.2f s, database %.1f MB, peak RSS %.1f MB "
+                    "(budget 150)\n",
+                    kTextFiles, fullBuild, double(sizeOfFiles(mdindex::databasePath())) / 1e6,
+                    double(peakResidentKilobytes()) / 1024.0);
+    }
     qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(root));
-    const double fullBuild = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-    bench::runShell(QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
-                        .arg(bench::shellQuoted(root), bench::shellQuoted(locateDb)));
-    std::printf("index build with %d text files: %.2f s, database %.1f MB, peak RSS %.1f MB "
-                "(budget 150)\n",
-                kTextFiles, fullBuild, double(sizeOfFiles(mdindex::databasePath())) / 1e6,
-                double(peakResidentKilobytes()) / 1024.0);
+    if (queriesOnly)
+        bench::runShell(QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
+                            .arg(bench::shellQuoted(root), bench::shellQuoted(locateDb)));
 
-    const QString nameQuery =
-        QStringLiteral("( kMDItemDisplayName == \"*holiday 12*\"cd ) && "
-                       "(kMDItemSupportFileType != MDSystemFile)");
+    const QString nameQuery = QStringLiteral("( kMDItemDisplayName == \"*holiday 12*\"cd ) && "
+                                             "(kMDItemSupportFileType != MDSystemFile)");
     int hits = 0;
     const double ours = bench::bestSeconds([&] { hits = indexQuery(nameQuery, {"/"}); });
     const double plocate = bench::bestSeconds([&] {
@@ -179,8 +189,8 @@ int main(int argc, char** argv)
     bench::report("name contains against plocate -i", ours, plocate, 0.5);
     const double find = bench::bestSeconds(
         [&] {
-            bench::runShell(QStringLiteral("find %1 -iname '*holiday 12*'")
-                                .arg(bench::shellQuoted(root)));
+            bench::runShell(
+                QStringLiteral("find %1 -iname '*holiday 12*'").arg(bench::shellQuoted(root)));
         },
         1);
     std::printf("name contains against find -iname: agent %.4f s, find %.3f s, %.0fx faster "
@@ -188,12 +198,15 @@ int main(int argc, char** argv)
                 ours, find, find / ours);
 
     const QString texts = root + QStringLiteral("/texts");
-    const QString textQuery = QStringLiteral(
-        "( * == \"zephyrine*\"cdw || kMDItemTextContent == \"zephyrine*\"cdw ) && "
-        "(kMDItemSupportFileType != MDSystemFile)");
+    const QString textQuery =
+        QStringLiteral("( * == \"zephyrine*\"cdw || kMDItemTextContent == \"zephyrine*\"cdw ) && "
+                       "(kMDItemSupportFileType != MDSystemFile)");
     const double oursText = bench::bestSeconds([&] { hits = indexQuery(textQuery, {texts}); });
     const double grep = bench::bestSeconds(
-        [&] { bench::runShell(QStringLiteral("grep -rli zephyrine %1").arg(bench::shellQuoted(texts))); },
+        [&] {
+            bench::runShell(
+                QStringLiteral("grep -rli zephyrine %1").arg(bench::shellQuoted(texts)));
+        },
         1);
     std::printf("text query: %d hits; agent %.4f s, grep -rli %.3f s, %.0fx faster "
                 "(target >= 50x)\n",

@@ -170,8 +170,9 @@ bool IndexDatabase::open(const QString& path, Mode mode)
     // A reader that meets the writer's checkpoint waits a moment rather than failing.
     sqlite3_busy_timeout(m_db, 2000);
     if (mode == Mode::ReadWrite) {
+        // The writer's page cache holds the upper levels of the large indexes.
         if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
-            !createSchema()) {
+            !execute("PRAGMA cache_size=-32768") || !createSchema()) {
             close();
             return false;
         }

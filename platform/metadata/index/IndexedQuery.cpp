@@ -61,7 +61,7 @@ struct Candidate
 
 constexpr size_t kBatchSize = 8192;
 // Fewer candidates than this are judged on the calling thread alone.
-constexpr size_t kCandidatesPerThread = 256;
+constexpr size_t kCandidatesPerThread = 64;
 
 // Whether the candidate, as it is on disk, matches the query; entry then holds its
 // attributes. The index may lag behind the disk: a hit must still be there, as what it was.
@@ -85,6 +85,48 @@ bool judge(const Candidate& candidate, mdq::QueryEvaluator& evaluator, const mdq
         return true;
     entry.resetForEntry(folder, name, kind);
     return evaluator.matches(query, entry);
+}
+
+// Each thread keeps its connection, with the pages it has read, for as long as the file is
+// the same one (a rebuilt index is a new file).
+struct ReaderConnection
+{
+    std::unique_ptr<IndexDatabase> database;
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+ReaderConnection& threadReader()
+{
+    thread_local ReaderConnection reader;
+    return reader;
+}
+
+void forgetReaderConnection()
+{
+    threadReader().database.reset();
+}
+
+IndexDatabase* readerConnection()
+{
+    ReaderConnection& reader = threadReader();
+    const QString path = databasePath();
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        reader.database.reset();
+        return nullptr;
+    }
+    if (reader.database && reader.path == path && reader.device == status.st_dev &&
+        reader.inode == status.st_ino)
+        return reader.database.get();
+    auto database = std::make_unique<IndexDatabase>();
+    if (!database->open(path, IndexDatabase::Mode::ReadOnly)) {
+        reader.database.reset();
+        return nullptr;
+    }
+    reader = ReaderConnection{std::move(database), path, status.st_dev, status.st_ino};
+    return reader.database.get();
 }
 
 } // namespace
@@ -124,15 +166,17 @@ bool IndexedQuery::execute()
 {
     m_results.clear();
     m_fromIndex = false;
-    IndexDatabase database;
-    if (indexEnabled() && database.open(databasePath(), IndexDatabase::Mode::ReadOnly)) {
-        const std::optional<IndexState> state = readIndexState(database);
-        if (state && state->ready && executeFromIndex(database, state->roots)) {
-            m_fromIndex = true;
-            return true;
+    if (indexEnabled()) {
+        if (IndexDatabase* database = readerConnection()) {
+            const std::optional<IndexState> state = readIndexState(*database);
+            if (state && state->ready && executeFromIndex(*database, state->roots)) {
+                m_fromIndex = true;
+                return true;
+            }
+            if (!state || database->lastErrorIsCorruption())
+                forgetReaderConnection();
         }
     }
-    database.close();
     return m_scan.execute();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/metadata/index/IndexText.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace mdindex {
 
@@ -53,6 +54,32 @@ std::vector<std::string> foldedPieces(const mdq::TextPattern& pattern)
     return pieces;
 }
 
+// Trigrams that cover the text, every third one and the last: a name holding the text
+// holds them all, and looking up a few single trigrams is much quicker than the whole text
+// as a phrase, whose every trigram's positions would be compared.
+std::vector<std::string> spanningTrigrams(std::string_view utf8)
+{
+    std::vector<size_t> starts;
+    for (size_t offset = 0; offset < utf8.size(); ++offset) {
+        if ((static_cast<unsigned char>(utf8[offset]) & 0xC0) != 0x80)
+            starts.push_back(offset);
+    }
+    starts.push_back(utf8.size());
+    const size_t characters = starts.size() - 1;
+    std::vector<std::string> grams;
+    auto gramAt = [&](size_t character) {
+        std::string gram(
+            utf8.substr(starts[character], starts[character + kTrigramLength] - starts[character]));
+        if (std::find(grams.begin(), grams.end(), gram) == grams.end())
+            grams.push_back(std::move(gram));
+    };
+    for (size_t character = 0; character + kTrigramLength <= characters;
+         character += kTrigramLength)
+        gramAt(character);
+    gramAt(characters - kTrigramLength);
+    return grams;
+}
+
 // Items whose folded names (or display names) hold every literal piece of the pattern.
 std::optional<SqlCondition> namesHolding(const mdq::TextPattern& pattern)
 {
@@ -63,7 +90,8 @@ std::optional<SqlCondition> namesHolding(const mdq::TextPattern& pattern)
     std::string phrases;
     for (const std::string& piece : pieces) {
         if (characterCount(piece) >= kTrigramLength) {
-            phrases += (phrases.empty() ? "" : " AND ") + quotedPhrase(piece);
+            for (const std::string& gram : spanningTrigrams(piece))
+                phrases += (phrases.empty() ? "" : " AND ") + quotedPhrase(gram);
             continue;
         }
         condition.sql +=
