@@ -1,5 +1,6 @@
 #include "platform/metadata/scan/ScanQuery.h"
 
+#include "platform/metadata/index/IndexedQuery.h"
 #include "platform/metadata/query/QueryEvaluator.h"
 #include "platform/metadata/query/QueryParser.h"
 #include "platform/metadata/query/QueryPlanner.h"
@@ -74,5 +75,6 @@ std::unique_ptr<MDQuery> MDQuery::create(const QString& queryString,
     if (!query)
         return nullptr;
     mdq::planEvaluationOrder(*query);
-    return std::make_unique<scan::ScanQuery>(std::move(*query), sortingAttributes);
+    // Answered from the metadata index where it can, else by a scan.
+    return mdindex::createQuery(std::move(*query), sortingAttributes);
 }
