@@ -1,6 +1,7 @@
 #include "platform/metadata/index/IndexBuilder.h"
 
 #include "platform/metadata/ItemAttributes.h"
+#include "platform/metadata/UniformTypes.h"
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/index/IndexText.h"
 #include "platform/metadata/scan/ScopeWalker.h"
@@ -20,8 +21,10 @@ namespace {
 using Kind = ItemAttributes::Kind;
 
 // Changes written per transaction: large enough to write quickly, small enough that the
-// write lock is never held for long.
+// write lock is never held for long. A first build, which no query reads yet, writes in
+// larger ones.
 constexpr int kChangesPerTransaction = 2000;
+constexpr int kChangesPerBulkTransaction = 50000;
 
 std::int64_t stampOf(const struct stat& status)
 {
@@ -97,11 +100,11 @@ bool IndexBuilder::prepareStatements()
         "SELECT id, path, kind, size, stamp, listed FROM items WHERE parent = ?");
     m_byPath =
         m_database.prepare("SELECT id, path, kind, size, stamp, listed FROM items WHERE path = ?");
-    m_insert = m_database.prepare(
-        "INSERT INTO items(parent, path, kind, size, mtime, stamp, type, tree, names) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    m_insert =
+        m_database.prepare("INSERT INTO items(parent, path, kind, size, mtime, stamp, type, names) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     m_update = m_database.prepare("UPDATE items SET kind = ?, size = ?, mtime = ?, stamp = ?, "
-                                  "type = ?, tree = ?, names = ? WHERE id = ?");
+                                  "type = ?, names = ? WHERE id = ?");
     m_setListed =
         m_database.prepare("UPDATE items SET listed = ?, stamp = ?, mtime = ? WHERE id = ?");
     m_deleteWords = m_database.prepare("DELETE FROM words WHERE rowid = ?");
@@ -110,6 +113,7 @@ bool IndexBuilder::prepareStatements()
     m_deleteGrams = m_database.prepare(
         "INSERT INTO name_grams(name_grams, rowid, names) VALUES ('delete', ?, ?)");
     m_namesOf = m_database.prepare("SELECT names FROM items WHERE id = ?");
+    m_insertType = m_database.prepare("INSERT OR IGNORE INTO types(type, tree) VALUES (?, ?)");
     m_selectTree =
         m_database.prepare("SELECT id, names FROM items WHERE path = ? OR (path > ? AND path < ?)");
     m_deleteTree =
@@ -117,7 +121,7 @@ bool IndexBuilder::prepareStatements()
     return m_children.valid() && m_byPath.valid() && m_insert.valid() && m_update.valid() &&
            m_setListed.valid() && m_deleteWords.valid() && m_insertWords.valid() &&
            m_insertGrams.valid() && m_deleteGrams.valid() && m_namesOf.valid() &&
-           m_selectTree.valid() && m_deleteTree.valid();
+           m_insertType.valid() && m_selectTree.valid() && m_deleteTree.valid();
 }
 
 bool IndexBuilder::fail()
@@ -138,7 +142,8 @@ bool IndexBuilder::noteChange()
         m_inTransaction = true;
         m_changesInTransaction = 0;
     }
-    if (++m_changesInTransaction >= kChangesPerTransaction) {
+    if (++m_changesInTransaction >=
+        (m_bulk ? kChangesPerBulkTransaction : kChangesPerTransaction)) {
         if (!m_database.commit())
             return false;
         m_inTransaction = false;
@@ -390,13 +395,6 @@ IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int k
     ItemAttributes attributes;
     attributes.resetForEntry(folderOf(path), nameOf(path), Kind(kind), folderDescriptor);
     values.type = attributes.value(mdq::Attribute::ContentType).toString().toUtf8();
-    // Bounded by "|" on both sides, so that one type is found by a plain text search.
-    values.tree = "|" +
-                  attributes.value(mdq::Attribute::ContentTypeTree)
-                      .toStringList()
-                      .join(QLatin1Char('|'))
-                      .toUtf8() +
-                  "|";
     const std::string_view name = nameOf(path);
     values.names = foldedForIndex(name);
     const QByteArray display = attributes.value(mdq::Attribute::DisplayName).toString().toUtf8();
@@ -420,6 +418,21 @@ IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int k
     return values;
 }
 
+bool IndexBuilder::noteType(const QByteArray& type)
+{
+    const std::string key(viewOf(type));
+    if (m_knownTypes.contains(key))
+        return true;
+    // Bounded by "|" on both sides, so that one type is found by a plain text search.
+    const QByteArray tree =
+        "|" + uti::conformanceTree(QString::fromUtf8(type)).join(QLatin1Char('|')).toUtf8() + "|";
+    m_insertType.bind(1, viewOf(type)).bind(2, viewOf(tree));
+    if (!m_insertType.run())
+        return false;
+    m_knownTypes.insert(key);
+    return true;
+}
+
 bool IndexBuilder::writeWords(std::int64_t id, const EntryValues& values, bool replacing)
 {
     if (replacing) {
@@ -435,12 +448,10 @@ bool IndexBuilder::writeWords(std::int64_t id, const EntryValues& values, bool r
 
 namespace {
 
-// Binds the attribute columns (type, tree, names) from the first index on.
+// Binds the attribute columns (type, names) from the first index on.
 void bindValues(Statement& statement, int first, const auto& values)
 {
-    statement.bind(first, viewOf(values.type))
-        .bind(first + 1, viewOf(values.tree))
-        .bind(first + 2, std::string_view(values.names));
+    statement.bind(first, viewOf(values.type)).bind(first + 1, std::string_view(values.names));
 }
 
 } // namespace
@@ -449,6 +460,8 @@ bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, int
                                const struct stat& status, int folderDescriptor, Row& inserted)
 {
     const EntryValues values = readEntry(path, kind, status, folderDescriptor);
+    if (!noteType(values.type))
+        return false;
     m_insert.bind(1, parent).bindBlob(2, path).bind(3, std::int64_t(kind));
     if (values.size)
         m_insert.bind(4, *values.size);
@@ -465,6 +478,8 @@ bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& stat
                                int folderDescriptor)
 {
     const EntryValues values = readEntry(row.path, kind, status, folderDescriptor);
+    if (!noteType(values.type))
+        return false;
     // A mail message's subject may have changed its display name.
     m_namesOf.bind(1, row.id);
     const std::string oldNames = m_namesOf.step() ? std::string(m_namesOf.text(0)) : std::string();
@@ -480,7 +495,7 @@ bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& stat
         m_update.bind(2, *values.size);
     m_update.bind(3, values.milliseconds).bind(4, values.stamp);
     bindValues(m_update, 5, values);
-    m_update.bind(8, row.id);
+    m_update.bind(7, row.id);
     return m_update.run() && writeWords(row.id, values, true);
 }
 

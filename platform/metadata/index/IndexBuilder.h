@@ -31,6 +31,8 @@ public:
 
     // Called with each folder the builder has brought up to date, so it can be watched.
     void setFolderVisitor(std::function<void(const std::string& path)> visitor);
+    // Larger transactions, for a first build that no query reads yet.
+    void setBulk(bool bulk) { m_bulk = bulk; }
     // Set from another thread to make a pass end early.
     void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
@@ -73,12 +75,13 @@ private:
         std::int64_t milliseconds = 0;
         std::int64_t stamp = 0;
         QByteArray type;
-        QByteArray tree;
         std::string names;
         std::string tokens;
     };
     EntryValues readEntry(const std::string& path, int kind, const struct stat& status,
                           int folderDescriptor);
+    // Records the type's conformance tree, once per type.
+    bool noteType(const QByteArray& type);
     bool writeWords(std::int64_t id, const EntryValues& values, bool replacing);
     bool removeSubtree(const std::string& path);
     std::optional<Row> rowAtPath(const std::string& path);
@@ -94,6 +97,7 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     bool m_corrupted = false;
     bool m_inTransaction = false;
+    bool m_bulk = false;
     int m_changesInTransaction = 0;
 
     Statement m_children;
@@ -103,6 +107,8 @@ private:
     Statement m_setListed;
     Statement m_deleteWords;
     Statement m_insertWords;
+    std::unordered_set<std::string> m_knownTypes;
+    Statement m_insertType;
     Statement m_insertGrams;
     Statement m_deleteGrams;
     Statement m_namesOf;

@@ -7,7 +7,7 @@ namespace mdindex {
 
 namespace {
 
-constexpr char kSchemaVersion[] = "2";
+constexpr char kSchemaVersion[] = "3";
 
 // Names are folded before they are stored, so the trigram table compares them as they are.
 // The builder writes the text tables itself, a row at a time: a trigger would open a
@@ -26,8 +26,8 @@ CREATE TABLE IF NOT EXISTS items(
     stamp INTEGER,
     listed INTEGER,
     type TEXT,
-    tree TEXT,
     names TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS types(type TEXT PRIMARY KEY, tree TEXT NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS items_parent ON items(parent);
 CREATE VIRTUAL TABLE IF NOT EXISTS name_grams USING fts5(
     names, content='items', content_rowid='id', tokenize='trigram case_sensitive 1');
@@ -189,6 +189,13 @@ bool IndexDatabase::createSchema()
 {
     if (!execute(kSchema))
         return false;
+    // Fewer, larger segments of the text tables: pending text is flushed at 16 MB, and
+    // segments are merged eight at a time.
+    for (const char* table : {"name_grams", "words"}) {
+        const std::string name(table);
+        execute("INSERT INTO " + name + "(" + name + ", rank) VALUES ('hashsize', 16777216)");
+        execute("INSERT INTO " + name + "(" + name + ", rank) VALUES ('automerge', 8)");
+    }
     const std::optional<QString> version = meta("schema");
     if (!version)
         return setMeta("schema", QLatin1String(kSchemaVersion));

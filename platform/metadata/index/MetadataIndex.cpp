@@ -74,7 +74,13 @@ public:
             QElapsedTimer timer;
             timer.start();
             IndexBuilder builder = makeBuilder(watcher, stop);
-            if (builder.synchronize()) {
+            // A first build that breaks off is simply done again, so it need not wait for
+            // the disk.
+            builder.setBulk(firstBuild);
+            m_database.execute(firstBuild ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+            const bool synchronized = builder.synchronize();
+            m_database.execute("PRAGMA synchronous=NORMAL");
+            if (synchronized) {
                 if (stop && stop->load() && firstBuild)
                     return true;
                 const std::int64_t items = builder.itemCount();

@@ -164,7 +164,8 @@ std::optional<SqlCondition> textComparison(Attribute attribute, const mdq::TextP
         return std::nullopt;
     case Attribute::ContentTypeTree:
         if (const std::optional<QString>& exact = pattern.exactText())
-            return SqlCondition{"instr(tree, ?) > 0", {"|" + utf8Of(*exact) + "|"}};
+            return SqlCondition{"type IN (SELECT type FROM types WHERE instr(tree, ?) > 0)",
+                                {"|" + utf8Of(*exact) + "|"}};
         return std::nullopt;
     default:
         return std::nullopt;
