@@ -25,8 +25,9 @@ std::string nativeOf(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The root that holds the folder, when no link lies on the way from it to the folder (the
-// index never follows one).
+// True when a root holds the folder and the index holds what lies below it: no link and no
+// hidden folder on the way from the root (the index follows no link and leaves hidden
+// entries out, but a scan of a hidden folder lists its entries).
 bool liesInsideRoot(const QString& folder, const QStringList& roots)
 {
     const std::string native = nativeOf(folder);
@@ -35,6 +36,8 @@ bool liesInsideRoot(const QString& folder, const QStringList& roots)
     for (const QString& root : roots) {
         if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
             continue;
+        if (folder.mid(root.size()).contains(QLatin1String("/.")))
+            return false;
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         return !canonical.isEmpty() && canonical == canonicalRoot + folder.mid(root.size());

@@ -234,6 +234,12 @@ TEST_F(MetadataIndexTest, ScopesTheIndexCannotAnswerAreScanned)
     EXPECT_EQ(viaIndex(R"(kMDItemFSName == "outside*")", {at("link")}, &fromIndex),
               QStringList{at("link/outside.txt")});
     EXPECT_FALSE(fromIndex);
+    // Hidden folders are left out of the index, but a scan of one lists its entries.
+    write(QStringLiteral(".hidden/inside hidden.txt"));
+    fromIndex = true;
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "inside*")", {at(".hidden")}, &fromIndex),
+              QStringList{at(".hidden/inside hidden.txt")});
+    EXPECT_FALSE(fromIndex);
     // Turned off, or while the first build runs, the scan answers.
     qputenv("VANTREE_INDEX", "off");
     EXPECT_EQ(viaIndex(R"(kMDItemFSName == "inside*")", {m_root}, &fromIndex),
