@@ -171,6 +171,9 @@ bool IndexDatabase::open(const QString& path, Mode mode)
     sqlite3_busy_timeout(m_db, 2000);
     if (mode == Mode::ReadWrite) {
         // The writer's page cache holds the upper levels of the large indexes.
+        // Larger pages than the default make the name tables' trees shallower and their
+        // writes fewer (applies to a new file only).
+        execute("PRAGMA page_size=8192");
         if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
             !execute("PRAGMA cache_size=-32768") || !createSchema()) {
             close();
