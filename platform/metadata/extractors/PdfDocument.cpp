@@ -1,75 +1,20 @@
+// The PDF readers, answered by the document module; nothing when it is missing.
 #include "platform/metadata/extractors/PdfDocument.h"
 
-#include <QRegularExpression>
-#include <mutex>
-#include <poppler-qt6.h>
+#include "platform/documents/DocumentModule.h"
 
 namespace extractors {
 
-namespace {
-
-void ignorePopplerMessage(const QString&, const QVariant&) {}
-
-// Poppler writes parse errors of damaged files to stderr unless told otherwise.
-std::unique_ptr<Poppler::Document> openDocument(const QString& path)
-{
-    static std::once_flag silenced;
-    std::call_once(silenced, [] { Poppler::setDebugErrorFunction(ignorePopplerMessage, {}); });
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
-        return nullptr;
-    return document;
-}
-
-QStringList splitKeywords(const QString& keywords)
-{
-    QStringList result;
-    for (const QString& keyword : keywords.split(QRegularExpression(QStringLiteral("[,;]")))) {
-        const QString trimmed = keyword.trimmed();
-        if (!trimmed.isEmpty())
-            result.append(trimmed);
-    }
-    return result;
-}
-
-} // namespace
-
 std::optional<PdfFacts> readPdfFacts(const QString& path)
 {
-    const std::unique_ptr<Poppler::Document> document = openDocument(path);
-    if (!document)
-        return std::nullopt;
-    PdfFacts facts;
-    facts.pageCount = document->numPages();
-    if (facts.pageCount > 0) {
-        if (const std::unique_ptr<Poppler::Page> page = document->page(0))
-            facts.firstPageSize = page->pageSizeF();
-    }
-    facts.keywords = splitKeywords(document->info(QStringLiteral("Keywords")));
-    return facts;
+    const documents::DocumentFunctions* functions = documents::documentFunctions();
+    return functions ? functions->readPdfFacts(path) : std::nullopt;
 }
 
 QByteArray readPdfText(const QString& path, qsizetype maxBytes)
 {
-    const std::unique_ptr<Poppler::Document> document = openDocument(path);
-    QByteArray text;
-    if (!document)
-        return text;
-    for (int index = 0; index < document->numPages() && text.size() < maxBytes; ++index) {
-        if (const std::unique_ptr<Poppler::Page> page = document->page(index)) {
-            text += page->text(QRectF()).toUtf8();
-            text += '\n';
-        }
-    }
-    if (text.size() > maxBytes) {
-        text.truncate(maxBytes);
-        // Do not leave half a character at the cut.
-        while (!text.isEmpty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-            text.chop(1);
-        if (!text.isEmpty() && static_cast<unsigned char>(text.back()) >= 0xC0)
-            text.chop(1);
-    }
-    return text;
+    const documents::DocumentFunctions* functions = documents::documentFunctions();
+    return functions ? functions->readPdfText(path, maxBytes) : QByteArray();
 }
 
 } // namespace extractors

@@ -1,64 +1,20 @@
+// The photo keyword reader, answered by the document module; no keywords when it is missing.
 #include "platform/metadata/extractors/PhotoKeywords.h"
 
-#include <QStringDecoder>
-#include <exiv2/exiv2.hpp>
-#include <mutex>
+#include "platform/documents/DocumentModule.h"
 
 namespace extractors {
 
-namespace {
-
-// IPTC text carries no reliable charset: UTF-8 when it is valid, ISO-8859-1 otherwise.
-QString iptcText(const std::string& bytes)
-{
-    const QByteArray data = QByteArray::fromStdString(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(data);
-    return decoder.hasError() ? QString::fromLatin1(data) : text;
-}
-
-void addKeyword(QStringList& keywords, const QString& keyword)
-{
-    const QString trimmed = keyword.trimmed();
-    if (!trimmed.isEmpty() && !keywords.contains(trimmed))
-        keywords.append(trimmed);
-}
-
-} // namespace
-
 void initializePhotoMetadata()
 {
-    static std::once_flag initialized;
-    std::call_once(initialized, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
+    if (const documents::DocumentFunctions* functions = documents::documentFunctions())
+        functions->initializePhotoMetadata();
 }
 
 QStringList photoKeywords(const QByteArray& nativePath)
 {
-    initializePhotoMetadata();
-    QStringList keywords;
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath.toStdString(), false);
-        if (!image.get())
-            return keywords;
-        image->readMetadata();
-        const Exiv2::XmpData& xmp = image->xmpData();
-        const auto subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
-        if (subject != xmp.end()) {
-            for (long i = 0; i < subject->count(); ++i)
-                addKeyword(keywords, QString::fromStdString(subject->toString(i)));
-        }
-        const Exiv2::IptcData& iptc = image->iptcData();
-        for (const Exiv2::Iptcdatum& datum : iptc) {
-            if (datum.key() == "Iptc.Application2.Keywords")
-                addKeyword(keywords, iptcText(datum.toString()));
-        }
-    } catch (const std::exception&) {
-        keywords.clear();
-    }
-    return keywords;
+    const documents::DocumentFunctions* functions = documents::documentFunctions();
+    return functions ? functions->photoKeywords(nativePath) : QStringList();
 }
 
 } // namespace extractors

@@ -1,0 +1,47 @@
+// The table of functions the document module (poppler and exiv2, loaded on first use)
+// hands to the core, shared by both sides.
+#pragma once
+
+#include "platform/metadata/extractors/PdfDocument.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace documents {
+
+// The first page of a PDF drawn at a chosen pixel size.
+struct RenderedPage
+{
+    QImage image;         // null when nothing was drawn
+    bool damaged = false; // the file could not be read as a PDF; a locked one is not damaged
+};
+
+// Picks the pixel size for a page of the given size in points; an empty size draws nothing
+// and counts as damaged.
+using PagePixelSize = std::function<QSize(const QSizeF& points)>;
+
+// Bumped whenever the table changes, so a stale module is refused.
+inline constexpr int kDocumentFunctionsVersion = 1;
+
+struct DocumentFunctions
+{
+    int version = kDocumentFunctionsVersion;
+    std::optional<extractors::PdfFacts> (*readPdfFacts)(const QString& path) = nullptr;
+    QByteArray (*readPdfText)(const QString& path, qsizetype maxBytes) = nullptr;
+    RenderedPage (*renderFirstPdfPage)(const QString& path,
+                                       const PagePixelSize& pixelSize) = nullptr;
+    QStringList (*photoKeywords)(const QByteArray& nativePath) = nullptr;
+    void (*initializePhotoMetadata)() = nullptr;
+};
+
+// The module's one exported symbol: returns its table, which lives as long as the process.
+inline constexpr char kDocumentFunctionsSymbol[] = "vantree_document_functions";
+using DocumentFunctionsEntry = const DocumentFunctions* (*)();
+
+} // namespace documents

@@ -1,0 +1,82 @@
+// Page count, first page size, keywords and text of a PDF, read with poppler.
+#include "platform/documents/module/ModuleParts.h"
+
+#include <QRegularExpression>
+#include <mutex>
+#include <poppler-qt6.h>
+
+namespace documents::module {
+
+namespace {
+
+void ignorePopplerMessage(const QString&, const QVariant&) {}
+
+// A locked document gives nothing to read.
+std::unique_ptr<Poppler::Document> openDocument(const QString& path)
+{
+    std::unique_ptr<Poppler::Document> document = loadPdf(path);
+    if (!document || document->isLocked())
+        return nullptr;
+    return document;
+}
+
+QStringList splitKeywords(const QString& keywords)
+{
+    QStringList result;
+    for (const QString& keyword : keywords.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        const QString trimmed = keyword.trimmed();
+        if (!trimmed.isEmpty())
+            result.append(trimmed);
+    }
+    return result;
+}
+
+} // namespace
+
+// Poppler writes parse errors of damaged files to stderr unless told otherwise.
+std::unique_ptr<Poppler::Document> loadPdf(const QString& path)
+{
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { Poppler::setDebugErrorFunction(ignorePopplerMessage, {}); });
+    return Poppler::Document::load(path);
+}
+
+std::optional<extractors::PdfFacts> readPdfFacts(const QString& path)
+{
+    const std::unique_ptr<Poppler::Document> document = openDocument(path);
+    if (!document)
+        return std::nullopt;
+    extractors::PdfFacts facts;
+    facts.pageCount = document->numPages();
+    if (facts.pageCount > 0) {
+        if (const std::unique_ptr<Poppler::Page> page = document->page(0))
+            facts.firstPageSize = page->pageSizeF();
+    }
+    facts.keywords = splitKeywords(document->info(QStringLiteral("Keywords")));
+    return facts;
+}
+
+QByteArray readPdfText(const QString& path, qsizetype maxBytes)
+{
+    const std::unique_ptr<Poppler::Document> document = openDocument(path);
+    QByteArray text;
+    if (!document)
+        return text;
+    for (int index = 0; index < document->numPages() && text.size() < maxBytes; ++index) {
+        if (const std::unique_ptr<Poppler::Page> page = document->page(index)) {
+            text += page->text(QRectF()).toUtf8();
+            text += '\n';
+        }
+    }
+    if (text.size() > maxBytes) {
+        text.truncate(maxBytes);
+        // Do not leave half a character at the cut.
+        while (!text.isEmpty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.chop(1);
+        if (!text.isEmpty() && static_cast<unsigned char>(text.back()) >= 0xC0)
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace documents::module
