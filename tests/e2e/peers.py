@@ -333,6 +333,18 @@ class RequestServer:
             self._hung_up += 1
 
 
+def stop_process(process, timeout=10):
+    """Ends a child process (SIGTERM, then SIGKILL after the timeout) and waits for it."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return process.returncode
+
+
 def unused_port():
     """A port on 127.0.0.1 where nothing listens (connections are refused)."""
     with socket.socket() as probe:
@@ -415,12 +427,6 @@ class Agent:
 
     def stop(self):
         """Ends the process (SIGTERM, then SIGKILL after 5 s) and waits for it."""
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process, timeout=5)
         self._reader.join(timeout=5)
         return self.process.returncode

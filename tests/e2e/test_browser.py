@@ -13,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+import peers
 import protection
 
 REPO = Path(__file__).resolve().parents[2]
@@ -57,12 +58,7 @@ class ReferenceServer:
         raise AssertionError(f"the request server did not start: {Path(log_path).read_text()}")
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        peers.stop_process(self.process)
         self.log.close()
 
 

@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+import peers
 import protection
 
 KEYRING_PASSWORD = b"keyring unlock password"
@@ -68,13 +69,7 @@ class Keyring:
             time.sleep(0.1)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        peers.stop_process(self.process)
 
 
 @pytest.fixture
