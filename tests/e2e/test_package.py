@@ -69,7 +69,7 @@ def control_field(package, name):
 
 
 def version_of(binary, home):
-    """"vantree VERSION (COMMIT)" as the binary prints it, split into version and commit."""
+    """The version and the commit that `vantree --version` prints."""
     completed = protection.run_cli(binary, home, ["--version"])
     assert completed.returncode == 0, completed.stderr
     found = re.fullmatch(r"vantree (\S+) \((\S+)\)\n", completed.stdout)
@@ -96,9 +96,10 @@ def test_the_package_holds_every_file_and_nothing_outside_usr(package):
 def test_version_and_commit_come_from_the_build(package, tree, home):
     version, commit = version_of(tree / "usr/bin/vantree", home)
     assert control_field(package, "Version") == version
-    changelog = gzip.decompress((tree / "usr/share/doc/vantree/changelog.gz").read_bytes())
-    assert changelog.decode().startswith(f"vantree ({version}) ")
-    assert commit in changelog.decode()
+    changelog = gzip.decompress(
+        (tree / "usr/share/doc/vantree/changelog.gz").read_bytes()).decode()
+    assert changelog.startswith(f"vantree ({version}) ")
+    assert f"built from commit {commit}." in changelog
     metainfo = (tree / "usr/share/metainfo/com.vantree.agent.metainfo.xml").read_text()
     assert f'<release version="{version}"' in metainfo
 
