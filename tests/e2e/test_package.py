@@ -164,10 +164,10 @@ def test_the_unpacked_agent_reports_its_status(tree, home):
 
 def demo_pdf(title, pages):
     """A PDF of the given pages, made by the demo home's generator."""
-    spec = importlib.util.spec_from_file_location(
+    location = importlib.util.spec_from_file_location(
         "make_demo_home", REPOSITORY / "tools" / "demo" / "make-demo-home.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module.pdf_bytes(title, pages)
 
 
