@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test unit-test asan-test run install format clean
+.PHONY: all deps configure build test unit-test asan-test run install deb format clean
 
 all: build
 
@@ -47,6 +47,11 @@ run: deps build
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package $(BUILD_DIR)/vantree_VERSION_ARCH.deb: what the install rules of the
+# finished build install under /usr, packed by debhelper (packaging/make-deb).
+deb: build
+	packaging/make-deb $(BUILD_DIR)
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

@@ -1,5 +1,6 @@
 #include "platform/documents/DocumentModule.h"
 
+#include "BuildInfo.h"
 #include "utils/Logging.h"
 
 #include <QDir>
@@ -11,7 +12,8 @@ namespace documents {
 
 namespace {
 
-// The module's file name; beside the executable in a build, in ../lib/vantree installed.
+// The module's file name; beside the executable in a build, and in the private library
+// folder installed (/usr/bin/vantree finds /usr/lib/vantree/libvantree_documents.so).
 constexpr char kModuleName[] = "libvantree_documents.so";
 
 // The folder of the running executable, also when no QCoreApplication exists.
@@ -26,7 +28,8 @@ const DocumentFunctions* loadModule()
     const QDir folder(executableFolder());
     const QStringList candidates = {
         folder.filePath(QLatin1String(kModuleName)),
-        folder.filePath(QStringLiteral("../lib/vantree/") + QLatin1String(kModuleName)),
+        folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") +
+                        QLatin1String(kModuleName)),
     };
     QStringList errors;
     for (const QString& candidate : candidates) {
@@ -48,8 +51,9 @@ const DocumentFunctions* loadModule()
     }
     qCWarning(lcPlatform).noquote()
         << "Document module not loaded; no PDF or photo keyword data:"
-        << (errors.isEmpty() ? QStringLiteral("not found beside %1").arg(folder.path())
-                             : errors.join(QStringLiteral("; ")));
+        << (errors.isEmpty()
+                ? QStringLiteral("not found at %1").arg(candidates.join(QStringLiteral(" or ")))
+                : errors.join(QStringLiteral("; ")));
     return nullptr;
 }
 

@@ -7,11 +7,11 @@
 - request_server: a peers.RequestServer on 127.0.0.1 at a free port; records every POST
   (path, headers, decoded form fields; post.envelope(name) decodes a payload envelope) and
   answers as configured (queue_requests, reply, hang). Stopped after the test.
-- launch_agent: launch_agent(home, server_url, extra_env=None, args=()) starts
-  $VANTREE_BIN --headless --log-stderr --server-url URL confined to the home (XDG folders
-  inside it, VANTREE_SECRET_STORE=file, QT_QPA_PLATFORM=offscreen, no display or session
-  bus) and answers a peers.Agent (stderr lines, wait_for_line, open_sockets, stop). Every
-  agent it started is stopped after the test.
+- launch_agent: launch_agent(home, server_url, extra_env=None, args=(), binary=None) starts
+  $VANTREE_BIN (or the given binary) --headless --log-stderr --server-url URL confined to
+  the home (XDG folders inside it, VANTREE_SECRET_STORE=file, QT_QPA_PLATFORM=offscreen, no
+  display or session bus) and answers a peers.Agent (stderr lines, wait_for_line,
+  open_sockets, stop). Every agent it started is stopped after the test.
 """
 
 import os
@@ -49,8 +49,9 @@ def request_server():
 def launch_agent(vantree_bin):
     agents = []
 
-    def launch(home, server_url, extra_env=None, args=()):
-        agent = peers.Agent(vantree_bin, home, server_url, extra_env=extra_env, args=args)
+    def launch(home, server_url, extra_env=None, args=(), binary=None):
+        agent = peers.Agent(binary or vantree_bin, home, server_url, extra_env=extra_env,
+                            args=args)
         agents.append(agent)
         return agent
 
