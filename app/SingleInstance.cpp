@@ -21,8 +21,8 @@ namespace {
 const char kSocketName[] = "vantree.socket";
 // Longest socket path the system accepts (sockaddr_un's sun_path less the terminator).
 const qsizetype kMaxSocketPath = 107;
-// A request larger than this is refused.
-const qsizetype kMaxRequestBytes = 1024 * 1024;
+// Bytes a socket reads ahead of what its connection has taken.
+const qint64 kSocketReadBuffer = 64 * 1024;
 // A connection that sends no complete request in this time is dropped.
 const int kRequestTimeoutMs = 5000;
 const QByteArray kAcknowledgement = QByteArrayLiteral("ok\n");
@@ -146,12 +146,15 @@ void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket)) {
+        if (m_connections.size() >= kMaxConnections || !peerIsThisUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+        socket->setReadBufferSize(kSocketReadBuffer);
+        m_connections.insert(socket, Connection());
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
+        QTimer::singleShot(kRequestTimeoutMs, socket, [this, socket] { drop(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         if (socket->bytesAvailable() > 0)
             readRequest(socket);
@@ -160,21 +163,30 @@ void SingleInstance::acceptConnections()
 
 void SingleInstance::readRequest(QLocalSocket* socket)
 {
-    if (socket->property("vantree.done").toBool())
+    const auto connection = m_connections.find(socket);
+    if (connection == m_connections.end() || connection->answered)
         return;
-    const QByteArray buffered =
-        socket->property("vantree.buffer").toByteArray() + socket->readAll();
-    const qsizetype end = buffered.indexOf('\n');
-    if (end < 0) {
-        if (buffered.size() > kMaxRequestBytes)
-            socket->abort();
-        else
-            socket->setProperty("vantree.buffer", buffered);
+    QByteArray& received = connection->received;
+    const QByteArray arrived = socket->readAll();
+    const qsizetype end = arrived.indexOf('\n');
+    const qsizetype part = end < 0 ? arrived.size() : end;
+    if (received.size() + part > kMaxRequestBytes ||
+        (end < 0 && m_bufferedBytes + part > kMaxBufferedBytes)) {
+        drop(socket);
         return;
     }
-    socket->setProperty("vantree.done", true);
+    if (end < 0) {
+        received += arrived;
+        m_bufferedBytes += arrived.size();
+        return;
+    }
+    const QByteArray request = received + arrived.left(end);
+    m_bufferedBytes -= received.size();
+    received = QByteArray();
+    connection->answered = true;
+
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(buffered.left(end), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(request, &error);
     QStringList arguments;
     bool valid = error.error == QJsonParseError::NoError && document.isArray();
     for (const QJsonValue& value : document.array()) {
@@ -182,11 +194,27 @@ void SingleInstance::readRequest(QLocalSocket* socket)
         arguments << value.toString();
     }
     if (!valid) {
-        socket->abort();
+        drop(socket);
         return;
     }
     socket->write(kAcknowledgement);
     socket->flush();
     socket->disconnectFromServer();
     Q_EMIT argumentsReceived(arguments);
+}
+
+void SingleInstance::drop(QLocalSocket* socket)
+{
+    forget(socket);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstance::forget(QLocalSocket* socket)
+{
+    const auto connection = m_connections.constFind(socket);
+    if (connection == m_connections.cend())
+        return;
+    m_bufferedBytes -= connection->received.size();
+    m_connections.erase(connection);
 }

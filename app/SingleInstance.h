@@ -6,6 +6,8 @@
 // from other users are refused.
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -17,6 +19,14 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
+    // What other processes can make the agent hold: connections served at once (more are
+    // closed as they come), the bytes of one request, and the bytes of unfinished requests
+    // over all connections (a connection whose bytes do not fit is dropped). A hand-over is
+    // one short connection, so only a flood comes near them.
+    static constexpr int kMaxConnections = 16;
+    static constexpr qsizetype kMaxRequestBytes = 1024 * 1024;
+    static constexpr qsizetype kMaxBufferedBytes = 4 * 1024 * 1024;
+
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -38,8 +48,20 @@ Q_SIGNALS:
     void argumentsReceived(const QStringList& arguments);
 
 private:
+    // A connection being served: the part of its request received so far.
+    struct Connection
+    {
+        QByteArray received;
+        bool answered = false;
+    };
+
     void acceptConnections();
     void readRequest(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
+    void forget(QLocalSocket* socket);
 
     QLocalServer* m_server;
+    QHash<QLocalSocket*, Connection> m_connections;
+    // The bytes of every Connection::received.
+    qsizetype m_bufferedBytes = 0;
 };

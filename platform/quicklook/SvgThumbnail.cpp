@@ -1,3 +1,4 @@
+#include "platform/quicklook/DrawingFile.h"
 #include "platform/quicklook/ThumbnailSources.h"
 
 #include <QPainter>
@@ -7,8 +8,8 @@ namespace quicklook::detail {
 
 Thumbnail svgThumbnail(const QString& path, const QSizeF& box)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
+    QSvgRenderer renderer;
+    if (!loadDrawing(renderer, path))
         return {QImage(), true};
     QSizeF natural = renderer.viewBoxF().size();
     if (natural.isEmpty())

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -48,6 +49,109 @@ bool handOverWhileServing(const QStringList& arguments)
     while (!result.isFinished())
         QTest::qWait(5);
     return result.result();
+}
+
+// Runs the agent's loop until the condition holds; false when it does not within a bound
+// far below the time after which the agent drops an unfinished connection by itself.
+bool serveUntil(const std::function<bool()>& condition)
+{
+    for (int round = 0; round < 400; ++round) {
+        if (condition())
+            return true;
+        QTest::qWait(5);
+    }
+    return condition();
+}
+
+// A connection that sends the bytes and never ends its request.
+std::unique_ptr<QLocalSocket> unfinishedClient(const QByteArray& bytes)
+{
+    auto client = std::make_unique<QLocalSocket>();
+    client->connectToServer(SingleInstance::socketPath());
+    if (!client->waitForConnected(1000))
+        return nullptr;
+    client->write(bytes);
+    return client;
+}
+
+int countConnected(const std::vector<std::unique_ptr<QLocalSocket>>& clients)
+{
+    return int(std::count_if(clients.begin(), clients.end(), [](const auto& client) {
+        return client->state() == QLocalSocket::ConnectedState;
+    }));
+}
+
+// Once the flood is gone, hand-overs are served again (the agent notices closed
+// connections in its own time).
+bool handOverAfterTheFlood(const QStringList& arguments)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (handOverWhileServing(arguments))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+// An agent listening in a private runtime folder, counting the hand-overs it receives.
+class ServingAgent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(agent.listen());
+        QObject::connect(&agent, &SingleInstance::argumentsReceived,
+                         [this](const QStringList&) { ++receivedCount; });
+    }
+
+    RuntimeFolder runtime;
+    SingleInstance agent;
+    int receivedCount = 0;
+};
+
+TEST_F(ServingAgent, ConnectionsBeyondTheLimitAreClosed)
+{
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::kMaxConnections + 1; ++i) {
+        idle.push_back(unfinishedClient(QByteArray()));
+        ASSERT_TRUE(idle.back());
+    }
+    // The connection over the limit is closed; the others wait for their requests.
+    EXPECT_TRUE(
+        serveUntil([&idle] { return idle.back()->state() != QLocalSocket::ConnectedState; }));
+    idle.pop_back();
+    EXPECT_EQ(countConnected(idle), SingleInstance::kMaxConnections);
+    EXPECT_FALSE(handOverWhileServing({QStringLiteral("/srv/refused")}));
+
+    idle.clear();
+    EXPECT_TRUE(handOverAfterTheFlood({QStringLiteral("/srv/x")}));
+    EXPECT_EQ(receivedCount, 1);
+}
+
+TEST_F(ServingAgent, UnfinishedRequestsTogetherHoldAtMostTheBufferLimit)
+{
+    // Twice the limit, in requests of the largest size, none of them ended.
+    const int count = int(2 * SingleInstance::kMaxBufferedBytes / SingleInstance::kMaxRequestBytes);
+    ASSERT_LE(count, SingleInstance::kMaxConnections);
+    const QByteArray request(SingleInstance::kMaxRequestBytes, 'x');
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(unfinishedClient(request));
+        ASSERT_TRUE(clients.back());
+    }
+    // Connections that went over are dropped; those left have sent everything.
+    const int fitting = int(SingleInstance::kMaxBufferedBytes / SingleInstance::kMaxRequestBytes);
+    EXPECT_TRUE(serveUntil([&clients, fitting] {
+        const bool sent = std::all_of(clients.begin(), clients.end(), [](const auto& client) {
+            return client->state() != QLocalSocket::ConnectedState || client->bytesToWrite() == 0;
+        });
+        return sent && countConnected(clients) <= fitting;
+    })) << countConnected(clients)
+        << " connections left";
+
+    clients.clear();
+    EXPECT_TRUE(handOverAfterTheFlood({QStringLiteral("/srv/x")}));
+    EXPECT_EQ(receivedCount, 1);
 }
 
 TEST(SingleInstanceTest, SocketLiesInThePrivateRuntimeFolder)

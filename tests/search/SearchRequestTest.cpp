@@ -1,3 +1,4 @@
+#include "platform/metadata/query/QueryParser.h"
 #include "service/vt_Searcher.h"
 #include "tests/search/CloudHome.h"
 #include "tests/support/QtPrinters.h"
@@ -209,6 +210,45 @@ TEST(SearchRequest, QueryTheServiceRejectsAnswersAnEmptyPage)
                                          {"file_type", "kMDItemContentTypeTree == \"public.text\""},
                                          {"vantree_folder", home.storageRoot()}});
     EXPECT_EQ(displaysOf(accepted), QStringList{QStringLiteral("report.txt")});
+}
+
+TEST(SearchRequest, BuiltQueriesAreHeldToTheQueryLimits)
+{
+    CloudHome home;
+    home.writeFile(QStringLiteral("tree/report.txt"), "x");
+    const auto words = [](int count) {
+        return QStringList(count, QStringLiteral("report")).join(QLatin1Char(' '));
+    };
+    const QString type = QStringLiteral("kMDItemContentTypeTree == \"public.text\"");
+    struct Case
+    {
+        const char* what;
+        QJsonObject request;
+        bool found;
+    };
+    // Every request matches report.txt once its query is accepted. The system-files
+    // fragment is one comparison of the built query.
+    const Case cases[] = {
+        {"999 name terms", {{"name_search", words(999)}}, true},
+        {"1,000 name terms", {{"name_search", words(1000)}}, false},
+        {"a type predicate of 1,001 clauses",
+         {{"file_type", QStringList(1001, type).join(QLatin1String(" || "))}},
+         false},
+        {"a type predicate padded beyond the length limit",
+         {{"file_type", QString(type + QString(mdq::kMaximumQueryLength, QLatin1Char(' ')))}},
+         false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject request = c.request;
+        request.insert(QLatin1String("search_dir"), home.file(QStringLiteral("tree")));
+        request.insert(QLatin1String("vantree_folder"), home.storageRoot());
+        const QJsonObject result = search(request);
+        EXPECT_EQ(displaysOf(result),
+                  c.found ? QStringList{QStringLiteral("report.txt")} : QStringList())
+            << c.what;
+        EXPECT_EQ(result.value(QLatin1String("total_item_count")).toInt(-1), c.found ? 1 : 0)
+            << c.what;
+    }
 }
 
 } // namespace

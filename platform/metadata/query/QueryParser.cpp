@@ -100,6 +100,8 @@ private:
 
     std::optional<QueryNode> comparison()
     {
+        if (++m_comparisons > kMaximumComparisons)
+            return std::nullopt;
         QueryNode node;
         Comparison& comparison = node.comparison;
         if (current().kind == Token::Kind::Star) {
@@ -155,12 +157,15 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_position = 0;
+    int m_comparisons = 0;
 };
 
 } // namespace
 
 std::optional<QueryNode> parseQuery(QStringView text)
 {
+    if (text.size() > kMaximumQueryLength)
+        return std::nullopt;
     std::optional<std::vector<Token>> tokens = tokenize(text);
     if (!tokens)
         return std::nullopt;

@@ -13,7 +13,13 @@
 
 namespace mdq {
 
-// The tree of the query, or none when the text does not parse.
+// Longest query text (in UTF-16 code units) and most comparisons a query may hold. The work
+// of a query grows with both, and the queries that searches and links build stay far below
+// them.
+inline constexpr qsizetype kMaximumQueryLength = 64 * 1024;
+inline constexpr int kMaximumComparisons = 1000;
+
+// The tree of the query, or none when the text does not parse or exceeds the limits above.
 std::optional<QueryNode> parseQuery(QStringView text);
 
 } // namespace mdq

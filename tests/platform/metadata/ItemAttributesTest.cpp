@@ -4,6 +4,7 @@
 #include "platform/metadata/extractors/PhotoKeywords.h"
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/extractors/TextContent.h"
+#include "tests/support/Gzip.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -137,6 +138,10 @@ TEST(ItemAttributes, ImageHeadersGivePixelSizes)
     const QString jpeg = writeImage(dir, QStringLiteral("b.jpg"), 40, 30);
     const QString broken = writeFile(dir, QStringLiteral("c.png"), "not an image");
     const QString text = writeFile(dir, QStringLiteral("d.txt"), "64 48");
+    const QByteArray drawing("<svg xmlns='http://www.w3.org/2000/svg' width='50' height='25'/>");
+    const QString svg = writeFile(dir, QStringLiteral("e.svg"), drawing);
+    // Compressed, its size is not read: Qt's reader would inflate it without a limit.
+    const QString compressed = writeFile(dir, QStringLiteral("f.svg"), gzipped(drawing));
 
     EXPECT_EQ(attribute(png, md::kMDItemPixelWidth), QVariant(64.0));
     EXPECT_EQ(attribute(png, md::kMDItemPixelHeight), QVariant(48.0));
@@ -144,6 +149,8 @@ TEST(ItemAttributes, ImageHeadersGivePixelSizes)
     EXPECT_EQ(attribute(jpeg, md::kMDItemPixelHeight), QVariant(30.0));
     EXPECT_FALSE(attribute(broken, md::kMDItemPixelWidth).isValid());
     EXPECT_FALSE(attribute(text, md::kMDItemPixelWidth).isValid());
+    EXPECT_EQ(attribute(svg, md::kMDItemPixelWidth), QVariant(50.0));
+    EXPECT_FALSE(attribute(compressed, md::kMDItemPixelWidth).isValid());
     EXPECT_FALSE(attribute(png, md::kMDItemNumberOfPages).isValid());
 }
 

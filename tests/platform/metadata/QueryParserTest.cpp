@@ -89,6 +89,36 @@ TEST(QueryTree, RefusesNestingDeepEnoughToExhaustTheStack)
     EXPECT_FALSE(mdq::parseQuery(negations).has_value());
 }
 
+TEST(QueryTree, RefusesQueriesBeyondTheLengthAndComparisonLimits)
+{
+    const QString clause = QStringLiteral("kMDItemFSName == \"a\"");
+    const auto clauses = [&clause](int count, const char* separator) {
+        return QStringList(count, clause).join(QLatin1String(separator));
+    };
+    const auto padded = [&clause](qsizetype length) -> QString {
+        return clause + QString(length - clause.size(), QLatin1Char(' '));
+    };
+    struct Case
+    {
+        const char* what;
+        QString query;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"comparisons at the limit", clauses(mdq::kMaximumComparisons, " || "), true},
+        {"one comparison more", clauses(mdq::kMaximumComparisons + 1, " || "), false},
+        {"one more, under && and !",
+         QStringLiteral("!(") + clauses(mdq::kMaximumComparisons + 1, " && ") + QLatin1Char(')'),
+         false},
+        {"text at the length limit", padded(mdq::kMaximumQueryLength), true},
+        {"one character more", padded(mdq::kMaximumQueryLength + 1), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mdq::parseQuery(c.query).has_value(), c.accepted) << c.what;
+        EXPECT_EQ(MDQuery::create(c.query, {}) != nullptr, c.accepted) << c.what;
+    }
+}
+
 TEST(QueryTree, BuildsTheTreeWithPrecedenceAndValues)
 {
     // && binds tighter than ||.

@@ -1,6 +1,8 @@
 #include "platform/quicklook/QuickLook.h"
 
+#include "platform/quicklook/DrawingFile.h"
 #include "tests/platform/quicklook/ImageFixtures.h"
+#include "tests/support/Gzip.h"
 #include "tests/support/TempHome.h"
 
 #include <QCryptographicHash>
@@ -114,6 +116,7 @@ TEST_F(QuickLookTest, DocumentsAndDrawingsFillTheBox)
         {"a4.pdf", fixtures::pdfPage(QSizeF(595, 842), Qt::green), QSizeF(768, 1024),
          QSize(724, 1024), Qt::green},
         {"drawing.svg", drawing, QSizeF(128, 128), QSize(128, 64), Qt::blue},
+        {"drawing.svgz", gzipped(drawing), QSizeF(128, 128), QSize(128, 64), Qt::blue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +160,12 @@ TEST_F(QuickLookTest, DamagedFilesGiveNoThumbnail)
     for (qsizetype i = 0; i < garbage.size(); ++i)
         garbage[i] = char(i * 37 + 11);
 
+    const QByteArray drawing("<svg xmlns='http://www.w3.org/2000/svg' width='50' height='25'>"
+                             "<rect width='50' height='25' fill='#0000ff'/></svg>");
+    // A comment that inflates beyond what a compressed drawing may inflate to.
+    const QByteArray padded = drawing.chopped(6) + "<!--" +
+                              QByteArray(quicklook::detail::kMaxInflatedDrawing, ' ') + "--></svg>";
+
     struct Case
     {
         const char* name;
@@ -174,6 +183,9 @@ TEST_F(QuickLookTest, DamagedFilesGiveNoThumbnail)
         {"truncated.pdf", pdf.left(pdf.size() / 2)},
         {"corrupt.pdf", QByteArray("%PDF-1.4\n") + garbage},
         {"corrupt.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='"},
+        {"bomb.svgz", gzipped(padded)},
+        {"twice.svgz", gzipped(gzipped(drawing))},
+        {"truncated.svgz", gzipped(drawing).chopped(10)},
         {"corrupt.mp4", garbage},
         {"text.jpg", "just some text"},
     };
