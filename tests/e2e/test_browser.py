@@ -39,29 +39,6 @@ def npm_modules(build_dir):
     return folder
 
 
-class ReferenceServer:
-    """tools/request-server/server.py at a free port on 127.0.0.1, serving one storage root."""
-
-    def __init__(self, storage_root, log_path):
-        self.log = open(log_path, "w+b")
-        self.process = subprocess.Popen(
-            [sys.executable, str(TOOLS / "request-server" / "server.py"), "--port", "0",
-             "--storage-root", str(storage_root)],
-            stdout=subprocess.DEVNULL, stderr=self.log)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and self.process.poll() is None:
-            text = Path(log_path).read_text()
-            if "listening on " in text:
-                self.url = text.split("listening on ", 1)[1].split()[0]
-                return
-            time.sleep(0.1)
-        raise AssertionError(f"the request server did not start: {Path(log_path).read_text()}")
-
-    def stop(self):
-        peers.stop_process(self.process)
-        self.log.close()
-
-
 @pytest.fixture
 def tools_on_path():
     missing = [tool for tool in ("chromium", "node", "npm") if shutil.which(tool) is None]
@@ -80,7 +57,7 @@ def test_the_page_browses_previews_and_copies(mode, search, file_name, tools_on_
     subprocess.run([sys.executable, str(TOOLS / "demo" / "make-demo-home.py"), str(home.path),
                     "--small"], check=True, capture_output=True)
     protection.set_password(vantree_bin, home, PASSWORD)
-    server = ReferenceServer(home.dropbox_root.path, tmp_path / "server.log")
+    server = peers.ReferenceServerProcess(home.dropbox_root.path, tmp_path / "server.log")
     try:
         agent = launch_agent(home, server.url, args=["--webapp-url", server.url + "/"])
         computers = home.dropbox_root.data_folder / "computers"
