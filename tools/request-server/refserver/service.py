@@ -12,6 +12,7 @@ Pages:   /, /app.js, ..., /welcome/, /support, /l/<link>"""
 
 import json
 import logging
+import socket
 import sys
 import threading
 import time
@@ -60,6 +61,9 @@ class _Handler(BaseHTTPRequestHandler):
         # connection and sends nothing cannot hold a thread for ever.
         self.timeout = self.server.read_timeout
         super().setup()
+        # A reply goes out as two writes (head, then body); without this the second waits
+        # for the client's delayed acknowledgement of the first, 40 ms after a held exchange.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def log_message(self, format, *args):
         log.debug("%s %s", self.address_string(), format % args)
