@@ -7,7 +7,9 @@ Page:    GET  /api/computers                 -> storage roots and the computers 
          POST /api/session {root, computer_id} -> {"session": name, "answer_limit": s}
          POST /api/heartbeat {session}, POST /api/session/close {session}
          POST /api/requests {session, requests} -> {"ids": [...]}
-         GET  /api/results?session=S&wait=N   -> {"results": [{id, kind, data}]}
+         GET  /api/results?session=S&wait=N   -> {"results": [{id, kind, data}]}, kind
+                                                "clear" or "encrypted"; or kind "error" with
+                                                an error text instead of data
 Pages:   /, /app.js, ..., /welcome/, /support, /l/<link>"""
 
 import json
