@@ -4,7 +4,9 @@
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 PREFIX ?= /usr/local
-JOBS ?= $(shell nproc)
+# Parallel build and test jobs: CMAKE_BUILD_PARALLEL_LEVEL of the environment when it is set,
+# else one per core.
+JOBS ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(shell nproc))
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test unit-test asan-test run install deb format clean
@@ -39,10 +41,12 @@ asan-test:
 
 # The demo: the reference request server and the headless agent on a generated home
 # ($(BUILD_DIR)/demo-home, or VANTREE_DEMO_HOME), the web page on 127.0.0.1:$(DEMO_PORT).
-# Ctrl-C stops both.
+# Ctrl-C stops both. Only what the demo runs is built: the agent and the modules it loads.
 DEMO_PORT ?= 8765
+RUN_TARGETS = vantree vantree_documents
 
-run: deps build
+run: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	tools/demo/run-demo.sh $(BUILD_DIR) $(DEMO_PORT)
 
 install: build

@@ -14,6 +14,7 @@ import select
 import signal
 import socket
 import subprocess
+import sys
 import threading
 import time
 import urllib.parse
@@ -331,6 +332,40 @@ class RequestServer:
     def _client_hung_up(self):
         with self._lock:
             self._hung_up += 1
+
+
+class ReferenceServerProcess:
+    """tools/request-server/server.py on 127.0.0.1 serving one storage root, in a process of
+    its own: at a free port, or at the given one (so that a restart keeps the address), with
+    extra command-line options (its limits). Its log (standard error) is kept in log_path."""
+
+    SCRIPT = Path(__file__).resolve().parents[2] / "tools" / "request-server" / "server.py"
+
+    def __init__(self, storage_root, log_path, port=0, options=()):
+        self.log_path = Path(log_path)
+        self.log = open(self.log_path, "ab")
+        start = self.log_path.stat().st_size
+        self.process = subprocess.Popen(
+            [sys.executable, str(self.SCRIPT), "--port", str(port),
+             "--storage-root", str(storage_root), *options],
+            stdout=subprocess.DEVNULL, stderr=self.log)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and self.process.poll() is None:
+            text = self.log_path.read_bytes()[start:].decode("utf-8", "replace")
+            if "listening on " in text:
+                self.url = text.split("listening on ", 1)[1].split()[0]
+                self.port = int(self.url.rsplit(":", 1)[1])
+                return
+            time.sleep(0.1)
+        self.stop()
+        raise AssertionError(f"the request server did not start: {self.log_text()}")
+
+    def log_text(self):
+        return self.log_path.read_text("utf-8", "replace")
+
+    def stop(self):
+        stop_process(self.process)
+        self.log.close()
 
 
 def stop_process(process, timeout=10):

@@ -4,11 +4,15 @@ storage roots, the computers it lists, and what it does with bad input."""
 
 import base64
 import json
+import socket
+import struct
 import sys
 import threading
+import time
 import urllib.error
 import urllib.parse
 import urllib.request
+import zlib
 from pathlib import Path
 
 import pytest
@@ -17,7 +21,7 @@ import peers
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "request-server"))
 
-from refserver.broker import Broker, BrokerError  # noqa: E402
+from refserver.broker import Broker, BrokerError, Limits  # noqa: E402
 from refserver.service import ReferenceServer  # noqa: E402
 from refserver.storage import StorageRoot, discover_storage_roots  # noqa: E402
 
@@ -71,10 +75,26 @@ def root(tmp_path):
 
 
 @pytest.fixture
-def client(root):
-    server = ReferenceServer([root], port=0, sweep_interval=3600).start()
-    yield Client(server)
-    server.stop()
+def serve(root):
+    """Starts servers on the root, answering exchanges at once unless a hold is given;
+    serve(hold=..., offline_after=..., answer_limit=..., read_timeout=...)."""
+    servers = []
+
+    def start(read_timeout=20.0, **limits):
+        server = ReferenceServer([root], port=0, sweep_interval=3600,
+                                 limits=Limits(**{"hold": 0.0, **limits}),
+                                 read_timeout=read_timeout)
+        servers.append(server.start())
+        return server
+
+    yield start
+    for server in servers:
+        server.stop()
+
+
+@pytest.fixture
+def client(serve):
+    return Client(serve())
 
 
 def test_a_request_goes_to_its_computer_once_and_only_for_its_session(client):
@@ -165,7 +185,7 @@ def test_session_files_follow_the_page(client, root):
 def test_idle_sessions_are_closed_and_their_requests_dropped(root):
     now = [1000.0]
     root.clock = lambda: now[0]
-    broker = Broker([root], clock=lambda: now[0])
+    broker = Broker([root], clock=lambda: now[0], limits=Limits(hold=0))
     idle, alive = broker.open_session(0, "A"), broker.open_session(0, "A")
     broker.queue(idle, [{"request_type": "search"}])
     now[0] += 60
@@ -201,7 +221,9 @@ def test_the_computer_list_holds_only_computer_info_files(client, root):
     assert [(c["computer_id"], c["root"]) for c in listing["computers"]] == [("B", 0), ("A", 0)]
     desk = listing["computers"][1]
     assert desk["computer_name"] == "Desk" and desk["pword_required"] is True
-    assert desk["last_exchange"] > 0 and listing["computers"][0]["last_exchange"] is None
+    assert desk["last_seen"] > 0 and desk["online"] is True
+    assert listing["computers"][0]["last_seen"] is None
+    assert listing["computers"][0]["online"] is False
 
 
 def test_storage_roots_are_found_as_the_agent_finds_them(tmp_path):
@@ -327,3 +349,301 @@ def test_the_link_page_describes_the_link_and_offers_its_zep_url(client, link, s
         assert text in page
     for text in absent:
         assert text not in page
+
+
+# --- Holding exchanges ---------------------------------------------------------------------
+
+
+def in_thread(call):
+    """Runs the call in a thread; answers the thread and a list that receives its answer."""
+    answers = []
+    thread = threading.Thread(target=lambda: answers.append(call()), daemon=True)
+    thread.start()
+    return thread, answers
+
+
+def wait_until(predicate, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        assert time.monotonic() < deadline, "the state never came"
+        time.sleep(0.02)
+
+
+def wait_until_held(server, computer_id="A"):
+    """Waits until the server has taken an exchange of the computer: it is recorded on
+    arrival, in the same step that starts holding it."""
+    broker = server.app.broker
+    wait_until(lambda: broker.computer_state(computer_id, 0)[0] is not None)
+
+
+def test_a_request_queued_while_an_exchange_is_held_goes_out_in_its_reply(serve):
+    client = Client(serve(hold=60))
+    session = client.open_session()
+    thread, replies = in_thread(lambda: client.exchange("A", [session]))
+    wait_until_held(client.server)
+
+    [request_id] = client.queue(session, {"request_type": "search", "search_dir": ""})
+    thread.join(timeout=10)
+    assert [[request["request_id"] for request in reply] for reply in replies] == [[request_id]]
+
+
+@pytest.mark.parametrize("hold, sessions", [
+    (0.3, "open"),  # held, then answered empty
+    (60, "none"),  # names no session of this server: nothing can come, so not held
+    (60, "closed"),
+], ids=["held", "no-session", "closed-session"])
+def test_an_idle_exchange_is_answered_empty(serve, hold, sessions):
+    client = Client(serve(hold=hold))
+    session = client.open_session()
+    if sessions == "closed":
+        client.api("/api/session/close", {"session": session})
+    thread, replies = in_thread(
+        lambda: client.exchange("A", [] if sessions == "none" else [session]))
+    thread.join(timeout=10)
+    assert replies == [[]]
+
+
+def test_a_newer_exchange_releases_the_held_one(serve):
+    client = Client(serve(hold=60))
+    session = client.open_session()
+    first, first_reply = in_thread(lambda: client.exchange("A", [session]))
+    wait_until_held(client.server)
+    second, second_reply = in_thread(lambda: client.exchange("A", [session]))
+    first.join(timeout=10)
+    assert first_reply == [[]]
+
+    [request_id] = client.queue(session, {"request_type": "thumb", "path": ".0.64.64.png"})
+    second.join(timeout=10)
+    assert [request["request_id"] for request in second_reply[0]] == [request_id]
+
+
+def test_a_result_reaches_the_long_poll_while_its_exchange_is_held(serve):
+    client = Client(serve(hold=60))
+    session = client.open_session()
+    [first] = client.queue(session, {"request_type": "search"})
+    assert len(client.exchange("A", [session])) == 1, "a waiting request is handed out at once"
+    posting, replies = in_thread(lambda: client.exchange("A", [session], **clear_answer(first)))
+    poll, results = in_thread(lambda: client.results(session, wait=10))
+
+    poll.join(timeout=15)
+    assert [result["id"] for result in results[0]] == [first]
+    assert posting.is_alive(), "with nothing to hand out, the posting exchange is held"
+    [second] = client.queue(session, {"request_type": "search"})
+    posting.join(timeout=10)
+    assert [request["request_id"] for request in replies[0]] == [second]
+
+
+# --- Computers that stop answering -----------------------------------------------------------
+
+
+def register(root, computer_id="A", name="Desk"):
+    """A computer info file, as the agent writes it."""
+    root.computers_folder.mkdir(parents=True, exist_ok=True)
+    (root.computers_folder / f"{computer_id}.json").write_text(json.dumps(
+        {"computer_id": computer_id, "computer_name": name, "last_updated": 5.0}))
+
+
+NOT_ANSWERING = ("The agent on «Desk» is not answering: is it running and signed in to this "
+                 "storage root?")
+
+
+@pytest.mark.parametrize("exchanged_ago, session_age, fails_at_once", [
+    (1.0, 100.0, False),
+    (6.0, 100.0, True),
+    (None, 0.0, False),  # a new session: the agent gets a moment to find its file
+    (None, 6.0, True),
+    (100.0, 2.0, False),
+], ids=["exchanging", "silent", "new-session", "never-came", "old-exchange-new-session"])
+def test_a_request_to_a_silent_computer_fails_with_the_reason(root, exchanged_ago, session_age,
+                                                             fails_at_once):
+    register(root)
+    now = [1000.0]
+    root.clock = lambda: now[0]
+    broker = Broker([root], clock=lambda: now[0], limits=Limits(hold=0))
+    session = broker.open_session(0, "A")
+    now[0] += session_age
+    if exchanged_ago is not None:
+        now[0] -= exchanged_ago
+        broker.exchange({"computer_id": "A",
+                         "os_sessions": peers.encode_envelope([session])}, False)
+        now[0] += exchanged_ago
+    [request_id] = broker.queue(session, [{"request_type": "search"}])
+    error = [{"id": request_id, "kind": "error", "error": NOT_ANSWERING}]
+
+    assert broker.fetch_results(session, 0) == (error if fails_at_once else [])
+    if not fails_at_once:
+        now[0] += 5.5  # no exchange since
+        broker.expire()
+        assert broker.fetch_results(session, 0) == error
+    assert broker.exchange({"computer_id": "A",
+                            "os_sessions": peers.encode_envelope([session])}, False) == []
+
+
+@pytest.mark.parametrize("limits, text", [
+    ({"answer_limit": 0.5, "offline_after": 60}, "has not answered in 0.5 s"),
+    ({"answer_limit": 60, "offline_after": 0.5}, NOT_ANSWERING),
+], ids=["still-exchanging", "went-silent"])
+def test_a_request_handed_out_and_unanswered_fails_after_the_limit(serve, root, limits, text):
+    register(root)
+    client = Client(serve(**limits))
+    session = client.open_session()
+    [request_id] = client.queue(session, {"request_type": "copy_to_dropbox", "path": "/a"})
+    assert len(client.exchange("A", [session])) == 1
+
+    [failure] = client.results(session, wait=10)
+    assert failure["id"] == request_id and failure["kind"] == "error"
+    assert text in failure["error"]
+    client.exchange("A", [session], **clear_answer(request_id))
+    assert client.results(session) == [], "a result after the failure is not delivered"
+
+
+def computer_entry(client, computer_id):
+    status, listing = client.api("/api/computers")
+    assert status == 200
+    return next(entry for entry in listing["computers"] if entry["computer_id"] == computer_id)
+
+
+def test_a_computer_is_online_while_its_agent_exchanges(tmp_path, launch_agent):
+    home = peers.Home(tmp_path / "home")
+    server = ReferenceServer([StorageRoot(home.dropbox_root.path)], port=0, sweep_interval=3600,
+                             limits=Limits(offline_after=2.0)).start()
+    try:
+        client = Client(server)
+        agent = launch_agent(home, server.url)
+        computers = home.dropbox_root.data_folder / "computers"
+        wait_until(lambda: list(computers.glob("*.json")), timeout=20)
+        computer_id = json.loads(next(computers.glob("*.json")).read_text())["computer_id"]
+        before = computer_entry(client, computer_id)
+        assert (before["online"], before["last_seen"]) == (False, None), \
+            "without a session the agent does not exchange"
+
+        client.open_session(computer_id)
+        wait_until(lambda: computer_entry(client, computer_id)["online"], timeout=20)
+        agent.stop()
+        wait_until(lambda: not computer_entry(client, computer_id)["online"], timeout=20)
+        after = computer_entry(client, computer_id)
+        assert after["last_seen"] <= time.time()
+        time.sleep(0.5)
+        assert computer_entry(client, computer_id)["last_seen"] == after["last_seen"]
+    finally:
+        server.stop()
+
+
+# --- Connections -------------------------------------------------------------------------------
+
+
+def test_a_client_that_leaves_during_a_long_poll_leaves_no_traceback(root, tmp_path):
+    server = peers.ReferenceServerProcess(root.path, tmp_path / "server.log")
+    try:
+        client = Client(server)
+        session = client.open_session()
+        for _ in range(3):
+            with socket.create_connection(("127.0.0.1", server.port)) as connection:
+                connection.sendall(f"GET /api/results?session={session}&wait=0.3 HTTP/1.1\r\n"
+                                   "Host: 127.0.0.1\r\n\r\n".encode())
+                # Reset rather than close, so that the server's reply meets a dead socket.
+                connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                      struct.pack("ii", 1, 0))
+        time.sleep(1.0)  # the server answers the abandoned polls
+        assert client.api("/api/heartbeat", {"session": session}) == (200, {"ok": True})
+    finally:
+        server.stop()
+    log = server.log_text()
+    assert "Traceback" not in log and "Error" not in log, log
+
+
+def test_connections_that_send_nothing_are_closed_and_their_threads_end(serve):
+    server = serve(read_timeout=0.3)
+    before = threading.active_count()
+    connections = [socket.create_connection(("127.0.0.1", server.port)) for _ in range(50)]
+    connections[0].sendall(b"POST /api/session HTTP/1.1\r\nHost: 127.0.0.1\r\n")  # half a call
+    try:
+        for connection in connections:
+            connection.settimeout(10)
+            assert connection.recv(1024) == b"", "the server closes the connection"
+    finally:
+        for connection in connections:
+            connection.close()
+    wait_until(lambda: threading.active_count() <= before)
+    assert Client(server).api("/api/computers")[0] == 200
+
+
+def deep_envelope(depth):
+    text = ("[" * depth + "]" * depth).encode()
+    return base64.urlsafe_b64encode(zlib.compress(text)).decode()
+
+
+@pytest.mark.parametrize("path, body, status", [
+    ("/api/session", b"[" * 100_000 + b"]" * 100_000, 400),
+    ("/api/requests", b'{"requests": ' + b"[" * 100_000 + b"]" * 100_000 + b"}", 400),
+    ("/result", urllib.parse.urlencode({"computer_id": "A", "os_sessions": deep_envelope(100_000),
+                                        "result": deep_envelope(100_000)}).encode(), 200),
+], ids=["page-call", "requests", "exchange"])
+def test_deeply_nested_bodies_are_answered(client, path, body, status):
+    got, payload, _ = client.call(path, raw=body)
+    assert got == status
+    assert json.loads(payload) == ({"requests": []} if status == 200 else
+                                   {"error": "the body is nested too deeply"})
+    assert client.api("/api/computers")[0] == 200
+
+
+def test_requests_nested_too_deeply_for_the_agent_are_refused(client):
+    session = client.open_session()
+    deep = {"request_type": "search"}
+    for _ in range(40):
+        deep = {"request_type": "search", "inner": deep}
+    status, answer = client.api("/api/requests", {"session": session, "requests": [deep]})
+    assert (status, answer) == (400, {"error": "a request is nested too deeply"})
+
+
+# --- The agent against the holding server -------------------------------------------------------
+
+
+@pytest.mark.xfail(reason="the agent posts every result in an exchange of its own as soon as it "
+                          "is ready, so its four workers put up to five exchanges of one root in "
+                          "flight; the cap per root comes with its new exchange handling",
+                   strict=False)
+def test_the_agent_keeps_at_most_two_exchanges_in_flight_while_they_are_held(tmp_path,
+                                                                             launch_agent):
+    home = peers.Home(tmp_path / "home")
+    server = ReferenceServer([StorageRoot(home.dropbox_root.path)], port=0,
+                             sweep_interval=3600).start()
+    broker = server.app.broker
+    counting = threading.Lock()
+    in_flight = [0, 0]  # now, most at once
+
+    def counted(exchange):
+        def run(fields, encrypted_endpoint):
+            with counting:
+                in_flight[0] += 1
+                in_flight[1] = max(in_flight)
+            try:
+                return exchange(fields, encrypted_endpoint)
+            finally:
+                with counting:
+                    in_flight[0] -= 1
+        return run
+
+    broker.exchange = counted(broker.exchange)
+    try:
+        client = Client(server)
+        launch_agent(home, server.url)
+        computers = home.dropbox_root.data_folder / "computers"
+        wait_until(lambda: list(computers.glob("*.json")), timeout=20)
+        computer_id = json.loads(next(computers.glob("*.json")).read_text())["computer_id"]
+        session = client.open_session(computer_id)
+        wait_until(lambda: computer_entry(client, computer_id)["online"], timeout=20)
+        # Bursts like the page's: a listing and a dozen thumbnails at once, answered by the
+        # agent's four workers together; then idle ticks.
+        for _ in range(3):
+            burst = [{"request_type": "search", "search_dir": "root_folders"}]
+            burst += [{"request_type": "thumb", "path": ".0.64.64.png"}] * 12
+            waiting = set(client.queue(session, *burst))
+            deadline = time.monotonic() + 30
+            while waiting and time.monotonic() < deadline:
+                waiting -= {result["id"] for result in client.results(session, wait=5)}
+            assert not waiting, "every request is answered"
+        time.sleep(3)
+    finally:
+        server.stop()
+    assert in_flight[1] <= 2, f"{in_flight[1]} exchanges of one root in flight at once"

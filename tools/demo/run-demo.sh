@@ -28,15 +28,23 @@ if [ ! -x "$vantree" ]; then
     echo "run-demo: $vantree is not built (make build)" >&2
     exit 1
 fi
-if ! "$python" -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', $port))" 2>/dev/null; then
+# Address reuse, as the server binds: connections of a demo just stopped, still waiting out
+# their close, do not make the port look taken.
+if ! "$python" -c "import socket; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $port))" 2>/dev/null; then
     echo "run-demo: port $port on 127.0.0.1 is taken (choose another: make run DEMO_PORT=N)" >&2
     exit 1
 fi
 
+private_runtime=""
 if [ -n "${VANTREE_DEMO_HOME:-}" ]; then
     demo_home=$(cd "$VANTREE_DEMO_HOME" && pwd)
     own_home=1
     export HOME="$demo_home"
+    # Qt wants a private runtime folder; outside a desktop session there is none.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+        private_runtime=$(mktemp -d "${TMPDIR:-/tmp}/vantree-demo-run.XXXXXX")
+        export XDG_RUNTIME_DIR="$private_runtime"
+    fi
 else
     demo_home="$build_dir/demo-home"
     own_home=0
@@ -46,7 +54,7 @@ else
     export XDG_CACHE_HOME="$demo_home/.cache" XDG_STATE_HOME="$demo_home/.local/state"
     export XDG_RUNTIME_DIR="$demo_home/.run" XDG_CONFIG_DIRS="$demo_home/.xdg-config-dirs"
     export VANTREE_SECRET_STORE=file
-    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
     printf '%s\n' "$demo_password" | "$vantree" password set --stdin >/dev/null
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -61,6 +69,7 @@ stop_all() {
     for pid in $agent_pid $server_pid; do
         wait "$pid" 2>/dev/null || true
     done
+    [ -n "$private_runtime" ] && rm -rf "$private_runtime"
     echo "run-demo: stopped"
 }
 trap stop_all EXIT

@@ -42,7 +42,7 @@ def decode_envelope(text):
         if inflater.unconsumed_tail or not inflater.eof:
             return None
         return json.loads(plain.decode("utf-8"))
-    except (zlib.error, UnicodeDecodeError, ValueError):
+    except (zlib.error, UnicodeDecodeError, ValueError, RecursionError):
         return None
 
 

@@ -2,22 +2,28 @@
 API, the page itself and the small pages behind the default web site and link addresses.
 
 Agent:   POST /result, POST /result_encrypted (form fields) -> {"requests": [...]}
-Page:    GET  /api/computers                 -> storage roots and the computers in them
-         POST /api/session {root, computer_id} -> {"session": name}
+Page:    GET  /api/computers                 -> storage roots and the computers in them,
+                                                each with online and last_seen
+         POST /api/session {root, computer_id} -> {"session": name, "answer_limit": s}
          POST /api/heartbeat {session}, POST /api/session/close {session}
          POST /api/requests {session, requests} -> {"ids": [...]}
-         GET  /api/results?session=S&wait=N   -> {"results": [{id, kind, data}]}
+         GET  /api/results?session=S&wait=N   -> {"results": [{id, kind, data}]}, kind
+                                                "clear" or "encrypted"; or kind "error" with
+                                                an error text instead of data
 Pages:   /, /app.js, ..., /welcome/, /support, /l/<link>"""
 
 import json
 import logging
+import socket
+import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 from . import links
-from .broker import Broker, BrokerError
+from .broker import Broker, BrokerError, Limits
 
 log = logging.getLogger("refserver")
 
@@ -52,6 +58,15 @@ class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VantreeReferenceServer/1"
 
+    def setup(self):
+        # Every read and write on the connection is bounded, so that a client that opens a
+        # connection and sends nothing cannot hold a thread for ever.
+        self.timeout = self.server.read_timeout
+        super().setup()
+        # A reply goes out as two writes (head, then body); without this the second waits
+        # for the client's delayed acknowledgement of the first, 40 ms after a held exchange.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
     def log_message(self, format, *args):
         log.debug("%s %s", self.address_string(), format % args)
 
@@ -85,9 +100,25 @@ class _Handler(BaseHTTPRequestHandler):
             value = json.loads(self._body().decode("utf-8"))
         except (UnicodeDecodeError, ValueError):
             raise BrokerError("the body must be a JSON object") from None
+        except RecursionError:
+            raise BrokerError("the body is nested too deeply") from None
         if not isinstance(value, dict):
             raise BrokerError("the body must be a JSON object")
         return value
+
+    def _answering(self, route):
+        """Runs a route; a refused call gets its reason, an unexpected failure a 500 and one
+        logged traceback. A client that went away is left to the server's error handler."""
+        try:
+            route()
+        except BrokerError as error:
+            self._error(str(error), error.status)
+        except (ConnectionError, TimeoutError):
+            raise
+        except Exception:
+            log.exception("%s %s failed", self.command, self.path.split("?", 1)[0])
+            self.close_connection = True
+            self._error("the server failed on this call", 500)
 
     # --- Routing ---------------------------------------------------------------------------
 
@@ -104,53 +135,52 @@ class _Handler(BaseHTTPRequestHandler):
         return False
 
     def do_GET(self):
-        if not self._from_loopback_name():
-            return
+        if self._from_loopback_name():
+            self._answering(self._get)
+
+    def _get(self):
         url = urllib.parse.urlsplit(self.path)
-        try:
-            if url.path == "/api/computers":
-                self._json(self.server.app.computers())
-            elif url.path == "/api/results":
-                query = urllib.parse.parse_qs(url.query)
-                wait = _float(query.get("wait", ["0"])[0])
-                results = self.server.app.broker.fetch_results(query.get("session", [""])[0], wait)
-                self._json({"results": results})
-            elif url.path.startswith("/l/"):
-                page = framed(*links.render(url.path[len("/l/"):].split("/")))
-                self._send(200, page, STATIC_TYPES[".html"])
-            elif url.path in FRAMED_PAGES:
-                self._send(200, framed_page(FRAMED_PAGES[url.path]), STATIC_TYPES[".html"])
-            else:
-                self._static(url.path)
-        except BrokerError as error:
-            self._error(str(error), error.status)
+        if url.path == "/api/computers":
+            self._json(self.server.app.computers())
+        elif url.path == "/api/results":
+            query = urllib.parse.parse_qs(url.query)
+            wait = _float(query.get("wait", ["0"])[0])
+            results = self.server.app.broker.fetch_results(query.get("session", [""])[0], wait)
+            self._json({"results": results})
+        elif url.path.startswith("/l/"):
+            page = framed(*links.render(url.path[len("/l/"):].split("/")))
+            self._send(200, page, STATIC_TYPES[".html"])
+        elif url.path in FRAMED_PAGES:
+            self._send(200, framed_page(FRAMED_PAGES[url.path]), STATIC_TYPES[".html"])
+        else:
+            self._static(url.path)
 
     do_HEAD = do_GET
 
     def do_POST(self):
-        if not self._from_loopback_name():
-            return
+        if self._from_loopback_name():
+            self._answering(self._post)
+
+    def _post(self):
         path = urllib.parse.urlsplit(self.path).path
         broker = self.server.app.broker
-        try:
-            if path in ("/result", "/result_encrypted"):
-                self._exchange(path == "/result_encrypted")
-            elif path == "/api/session":
-                body = self._json_body()
-                self._json({"session": broker.open_session(body.get("root"), body.get("computer_id"))})
-            elif path == "/api/heartbeat":
-                broker.heartbeat(self._json_body().get("session"))
-                self._json({"ok": True})
-            elif path == "/api/session/close":
-                broker.close_session(self._json_body().get("session"))
-                self._json({"ok": True})
-            elif path == "/api/requests":
-                body = self._json_body()
-                self._json({"ids": broker.queue(body.get("session"), body.get("requests"))})
-            else:
-                self._error("not found", 404)
-        except BrokerError as error:
-            self._error(str(error), error.status)
+        if path in ("/result", "/result_encrypted"):
+            self._exchange(path == "/result_encrypted")
+        elif path == "/api/session":
+            body = self._json_body()
+            name = broker.open_session(body.get("root"), body.get("computer_id"))
+            self._json({"session": name, "answer_limit": broker.limits.answer_limit})
+        elif path == "/api/heartbeat":
+            broker.heartbeat(self._json_body().get("session"))
+            self._json({"ok": True})
+        elif path == "/api/session/close":
+            broker.close_session(self._json_body().get("session"))
+            self._json({"ok": True})
+        elif path == "/api/requests":
+            body = self._json_body()
+            self._json({"ids": broker.queue(body.get("session"), body.get("requests"))})
+        else:
+            self._error("not found", 404)
 
     def _exchange(self, encrypted_endpoint):
         """One exchange of the agent. Whatever the body holds, the reply is a JSON object,
@@ -187,16 +217,16 @@ def _float(text):
 class App:
     """The server's state: its storage roots and the broker."""
 
-    def __init__(self, roots):
+    def __init__(self, roots, limits=Limits()):
         self.roots = list(roots)
-        self.broker = Broker(self.roots)
+        self.broker = Broker(self.roots, limits=limits)
 
     def computers(self):
         listed = []
         for index, root in enumerate(self.roots):
             for info in root.computers():
-                last = self.broker.last_exchange(info["computer_id"])
-                listed.append(dict(info, root=index, last_exchange=last))
+                last_seen, online = self.broker.computer_state(info["computer_id"], index)
+                listed.append(dict(info, root=index, last_seen=last_seen, online=online))
         return {"roots": [{"index": index, "path": str(root.path)}
                           for index, root in enumerate(self.roots)],
                 "computers": listed}
@@ -206,24 +236,44 @@ class _Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        """A client that closed its connection, or sent nothing in time, is no fault of the
+        server: one debug line instead of a traceback."""
+        error = sys.exc_info()[1]
+        if isinstance(error, (ConnectionError, TimeoutError)):
+            log.debug("%s: connection ended: %s", client_address[0], error)
+        else:
+            log.exception("%s: the connection failed", client_address[0])
+
 
 class ReferenceServer:
-    """The server on 127.0.0.1 at the given port (0: any free one), with a sweeper that
-    closes idle sessions. start() serves in a thread; serve() in the calling one."""
+    """The server on 127.0.0.1 at the given port (0: any free one), with a watcher that
+    fails requests of computers that stopped answering and closes idle sessions. start()
+    serves in a thread; serve() in the calling one."""
 
-    def __init__(self, roots, port=8765, sweep_interval=10.0):
-        self.app = App(roots)
+    # How often requests are checked against the offline and answer limits.
+    EXPIRY_TICK = 0.2
+
+    def __init__(self, roots, port=8765, sweep_interval=10.0, limits=Limits(),
+                 read_timeout=20.0):
+        self.app = App(roots, limits)
         self._http = _Server(("127.0.0.1", port), _Handler)
         self._http.app = self.app
+        self._http.read_timeout = read_timeout
         self.port = self._http.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}"
         self._stopping = threading.Event()
         self._sweep_interval = sweep_interval
         self._threads = []
 
-    def _sweep(self):
-        while not self._stopping.wait(self._sweep_interval):
-            self.app.broker.sweep()
+    def _watch(self):
+        broker = self.app.broker
+        next_sweep = time.monotonic() + self._sweep_interval
+        while not self._stopping.wait(self.EXPIRY_TICK):
+            broker.expire()
+            if time.monotonic() >= next_sweep:
+                broker.sweep()
+                next_sweep = time.monotonic() + self._sweep_interval
 
     def prepare(self):
         """Gives every storage root a fresh marker, so that the agent finds it."""
@@ -232,7 +282,7 @@ class ReferenceServer:
 
     def start(self):
         self.prepare()
-        for target in (self._sweep, lambda: self._http.serve_forever(poll_interval=0.05)):
+        for target in (self._watch, lambda: self._http.serve_forever(poll_interval=0.05)):
             thread = threading.Thread(target=target, daemon=True)
             thread.start()
             self._threads.append(thread)
@@ -240,8 +290,8 @@ class ReferenceServer:
 
     def serve(self):
         self.prepare()
-        sweeper = threading.Thread(target=self._sweep, daemon=True)
-        sweeper.start()
+        watcher = threading.Thread(target=self._watch, daemon=True)
+        watcher.start()
         try:
             self._http.serve_forever(poll_interval=0.05)
         finally:
@@ -253,9 +303,9 @@ class ReferenceServer:
 
     def stop(self):
         self._stopping.set()
+        self.app.broker.close_all()
         if self._threads:
             self._http.shutdown()
         self._http.server_close()
-        self.app.broker.close_all()
         for thread in self._threads:
             thread.join(timeout=5)

@@ -1,20 +1,33 @@
 // The web application: sign in to a computer, browse its places and folders with thumbnails,
 // search, preview, describe, copy into the cloud folder and move out of it.
 
-import { AuthError, Connection, SessionLost, listComputers } from "./client.js";
+import {
+  AuthError,
+  Connection,
+  SessionLost,
+  UNREACHABLE,
+  Unreachable,
+  listComputers,
+} from "./client.js";
 
 const $ = (id) => document.getElementById(id);
 const THUMB = 128;
 const PICTURE_TYPES = /\.(jpe?g)$/i;
+// The agent returns at most this many search results.
+const SEARCH_CAP = 600;
+// How often the computers' online state is fetched again.
+const COMPUTERS_REFRESH_MS = 3000;
 
 let computers = [];
 let chosen = null;
 let conn = null;
 let places = [];
-let view = null; // {dir, query, page}
+let view = null; // {dir, query, page} of the listing shown
 let items = [];
 let selected = null;
-let generation = 0; // bumps on every new listing, so late answers of old ones are ignored
+let generation = 0; // bumps on every listing shown, so late answers for old ones are ignored
+let asking = 0; // bumps on every listing asked for; only the latest one is shown
+let agentNews = { answering: false, at: 0 }; // what the last result said of the agent
 const thumbCache = new Map(); // thumbnail path -> object URL
 
 // --- Small helpers -------------------------------------------------------------------------
@@ -27,6 +40,10 @@ function element(tag, className, text) {
 }
 
 function toast(text, kind = "error") {
+  // A failure the listing already says above the grid is not said twice.
+  if (kind === "error" && !$("listing-notice").hidden && $("listing-notice").textContent === text) {
+    return;
+  }
   const box = $("toast");
   box.textContent = text;
   box.className = `toast ${kind}`;
@@ -48,6 +65,34 @@ function sizeText(bytes) {
   return `${bytes} bytes`;
 }
 
+// A path of the computer with its home folder written as "~".
+function shortPath(path) {
+  const home = places[0]?.path;
+  if (home && home !== "/" && (path === home || path.startsWith(home + "/"))) {
+    return "~" + path.slice(home.length);
+  }
+  return path;
+}
+
+function folderOf(path) {
+  return shortPath(path.replace(/\/[^/]*\/?$/, "") || "/");
+}
+
+// The folder the agent moves items out of the Dropbox folder into: From Dropbox in the
+// Downloads folder, by year and month.
+function moveOutFolder() {
+  const downloads =
+    places.find((place) => /\/Downloads$/.test(place.path))?.path ||
+    `${places[0]?.path || "~"}/Downloads`;
+  const today = new Date();
+  return shortPath(`${downloads}/From Dropbox/${today.getFullYear()}/${today.getMonth() + 1}`);
+}
+
+function banner(text) {
+  $("banner").textContent = text || "";
+  $("banner").hidden = !text;
+}
+
 function ago(seconds) {
   if (!seconds) return "never";
   const delta = Math.max(0, Date.now() / 1000 - seconds);
@@ -60,6 +105,7 @@ function ago(seconds) {
 const ICONS = {
   home: "M3 11.5 12 4l9 7.5V20a1 1 0 0 1-1 1h-5v-6H9v6H4a1 1 0 0 1-1-1z",
   folder: "M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z",
+  file: "M6 2h8l6 6v12a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2zm7 1.5V9h5.5z",
   cloud: "M7 19a5 5 0 0 1-.9-9.9A6 6 0 0 1 17.6 8 4.5 4.5 0 0 1 17.5 19z",
   disk: "M4 6a2 2 0 0 1 2-2h12a2 2 0 0 1 2 2v12a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2zm3 9h2v2H7z",
 };
@@ -92,13 +138,15 @@ function thumbPath(item, width, height) {
 
 // --- Requests ------------------------------------------------------------------------------
 
-async function ask(request) {
+// Sends a request; a wrong password signs out, and other failures are said in a toast
+// unless the caller says them itself.
+async function ask(request, toastFailure = true) {
   try {
     return await conn.send(request);
   } catch (error) {
     if (error instanceof AuthError) {
       signOut(error.message);
-    } else if (!(error instanceof SessionLost)) {
+    } else if (toastFailure && !(error instanceof SessionLost)) {
       toast(error.message);
     }
     throw error;
@@ -121,6 +169,12 @@ const thumbs = {
     img.src = url;
     img.closest(".thumb")?.classList.add("loaded");
   },
+  // No thumbnail: a tile keeps its icon, a picture elsewhere is left out.
+  none(img) {
+    const box = img.closest(".thumb");
+    if (box) box.classList.add("none");
+    else img.hidden = true;
+  },
   async next() {
     while (this.running < this.limit && this.queue.length) {
       const job = this.queue.shift();
@@ -129,12 +183,12 @@ const thumbs = {
       conn
         .send({ request_type: "thumb", path: job.path })
         .then(({ image }) => {
-          if (!image) return job.img.closest(".thumb")?.classList.add("none");
+          if (!image) return this.none(job.img);
           const url = URL.createObjectURL(image);
           thumbCache.set(job.path, url);
           this.show(job.img, url);
         })
-        .catch(() => job.img.closest(".thumb")?.classList.add("none"))
+        .catch(() => this.none(job.img))
         .finally(() => {
           this.running--;
           this.next();
@@ -145,47 +199,99 @@ const thumbs = {
 
 // --- Sign in -------------------------------------------------------------------------------
 
+// What a computer card says about the computer's agent.
+function stateText(computer) {
+  if (computer.online) return "online";
+  if (computer.last_seen) return `offline · last seen ${ago(computer.last_seen)}`;
+  return `not seen yet · registered ${ago(computer.last_updated)}`;
+}
+
+function stateDot(computer) {
+  return element("span", `dot ${computer.online ? "on" : "off"}`);
+}
+
 async function loadComputers() {
+  clearTimeout(loadComputers.timer);
+  loadComputers.timer = setTimeout(loadComputers, COMPUTERS_REFRESH_MS);
+  let reachable = true;
   try {
     ({ computers } = await listComputers());
   } catch (error) {
+    reachable = !(error instanceof Unreachable);
     computers = [];
   }
+  if (conn) {
+    if (!$("browser").hidden) showComputerState(reachable);
+    return;
+  }
   const box = $("computers");
-  box.replaceChildren();
-  if (!computers.length) {
-    box.append(
-      element("p", "muted waiting", "Waiting for a computer to register… Start the agent on it."),
+  if (!reachable || !computers.length) {
+    box.replaceChildren(
+      element(
+        "p",
+        `muted waiting${reachable ? "" : " error"}`,
+        reachable ? "Waiting for a computer to register… Start the agent on it." : UNREACHABLE,
+      ),
     );
-    loadComputers.timer = setTimeout(loadComputers, 3000);
     return;
   }
   if (!chosen || !computers.some((c) => c.computer_id === chosen.computer_id)) {
     chosen = computers[0];
   }
-  for (const computer of computers) {
-    const card = element("button", "computer");
-    card.type = "button";
-    card.setAttribute("role", "radio");
-    card.setAttribute("aria-checked", String(computer.computer_id === chosen.computer_id));
-    card.dataset.id = computer.computer_id;
-    card.append(icon("disk"));
-    const text = element("div");
-    text.append(element("div", "title", computer.computer_name || "Computer"));
-    const online = computer.last_exchange && Date.now() / 1000 - computer.last_exchange < 10;
-    const seen = online ? "online" : `registered ${ago(computer.last_updated)}`;
-    const lock = computer.pword_required ? " · password" : " · no password";
-    text.append(element("div", "muted small", seen + lock));
-    card.append(text);
-    card.addEventListener("click", () => {
-      chosen = computer;
-      for (const other of box.children) {
-        other.setAttribute("aria-checked", String(other === card));
-      }
-      $("password").focus();
-    });
-    box.append(card);
+  // The cards stay while the same computers are listed, so that a refresh keeps the
+  // focus and the choice; only their state lines change.
+  const shownKeys = [...box.querySelectorAll(".computer")].map((card) => card.dataset.key);
+  if (shownKeys.join("\n") !== computers.map(computerKey).join("\n")) {
+    box.replaceChildren(...computers.map(computerCard));
   }
+  for (const computer of computers) {
+    const card = [...box.children].find((other) => other.dataset.key === computerKey(computer));
+    const lock = computer.pword_required ? " · password" : " · no password";
+    card.querySelector(".state").replaceChildren(stateDot(computer), stateText(computer) + lock);
+    card.setAttribute("aria-checked", String(computer.computer_id === chosen.computer_id));
+  }
+}
+
+function computerKey(computer) {
+  return `${computer.root}/${computer.computer_id}`;
+}
+
+function computerCard(computer) {
+  const card = element("button", "computer");
+  card.type = "button";
+  card.setAttribute("role", "radio");
+  card.dataset.key = computerKey(computer);
+  card.append(icon("disk"));
+  const text = element("div");
+  text.append(element("div", "title", computer.computer_name || "Computer"));
+  text.append(element("div", "state muted small"));
+  card.append(text);
+  card.addEventListener("click", () => {
+    chosen = computers.find((c) => computerKey(c) === card.dataset.key) || computer;
+    for (const other of $("computers").children) {
+      other.setAttribute("aria-checked", String(other === card));
+    }
+    $("password").focus();
+  });
+  return card;
+}
+
+// While signed in: the computer's state in the top bar and on its card in the sidebar.
+// Without the server nothing is known of it, and nothing is shown.
+function showComputerState(reachable = true) {
+  const computer = computers.find(
+    (c) => c.computer_id === chosen.computer_id && c.root === chosen.root,
+  );
+  // A result that just came is fresher news than the server's list.
+  const fresh = Date.now() - agentNews.at < COMPUTERS_REFRESH_MS;
+  const online = fresh ? agentNews.answering : Boolean(computer?.online);
+  const state = $("state");
+  state.hidden = !reachable;
+  $("computer-state").hidden = !reachable;
+  state.className = `state-pill ${online ? "on" : "off"}`;
+  state.replaceChildren(stateDot({ online }), online ? "online" : "not answering");
+  state.title = computer ? stateText(computer) : "";
+  $("computer-state").replaceChildren(stateDot({ online }), online ? "online" : "not answering");
 }
 
 async function signIn(event) {
@@ -199,6 +305,16 @@ async function signIn(event) {
     conn = new Connection(chosen, $("password").value);
     conn.encrypted = $("encrypt-switch").checked;
     conn.onLost = (reason) => signOut(reason);
+    conn.onReachable = (reachable) => {
+      banner(reachable ? "" : UNREACHABLE);
+      if (reachable) loadComputers();
+      else showComputerState(false);
+    };
+    conn.onReopened = () => toast("The request server restarted; the session goes on.", "ok");
+    conn.onAnswered = (answering) => {
+      agentNews = { answering, at: Date.now() };
+      if (!$("browser").hidden) showComputerState();
+    };
     await conn.open();
     const listed = await conn.send({ request_type: "search", search_dir: "root_folders" });
     const computer = listed.result.items?.[0] || { path: "", display: chosen.computer_name };
@@ -207,6 +323,7 @@ async function signIn(event) {
   } catch (error) {
     conn?.close();
     conn = null;
+    loadComputers();
     $("sign-in-error").textContent =
       error instanceof AuthError ? "That password is not right for this computer." : error.message;
   } finally {
@@ -222,6 +339,9 @@ function signOut(reason) {
   $("browser").hidden = true;
   $("sign-in").hidden = false;
   $("sign-out").hidden = true;
+  $("state").hidden = true;
+  $("toast").hidden = true;
+  banner("");
   $("where").textContent = "";
   $("sign-in-error").textContent = reason || "";
   $("password").value = "";
@@ -231,14 +351,15 @@ function signOut(reason) {
 // --- Browsing ------------------------------------------------------------------------------
 
 function showBrowser(computer, roots) {
-  clearTimeout(loadComputers.timer);
   $("sign-in").hidden = true;
   $("browser").hidden = false;
   $("sign-out").hidden = false;
+  loadComputers();
   $("where").textContent = computer.display;
   $("computer-title").textContent = computer.display;
   $("computer-detail").textContent =
     `${roots.platform === "osx" ? "Agent" : roots.platform} ${roots.app_version || ""}`.trim();
+  $("computer-state").replaceChildren();
   thumbs.load(computer, $("computer-picture"), 64);
   places = roots.items || [];
   const list = $("roots");
@@ -262,28 +383,44 @@ function open(dir, page = 0) {
   show({ dir, query: "", page });
 }
 
+// Asks for a listing and shows it when it arrives; until then the folder shown stays as
+// it is, with a line that says what is being opened. A failure is said above it.
 async function show(next) {
-  view = next;
-  const mine = ++generation;
-  thumbs.queue = [];
-  closeDetail();
-  const request = { request_type: "search", search_dir: view.dir, result_page: view.page };
-  if (view.query.startsWith("text:")) request.search_string = view.query.slice(5).trim();
-  else if (view.query) request.name_search = view.query;
-  renderCrumbs();
-  $("listing-title").textContent = "Loading…";
+  const mine = ++asking;
+  const request = { request_type: "search", search_dir: next.dir, result_page: next.page };
+  if (next.query.startsWith("text:")) request.search_string = next.query.slice(5).trim();
+  else if (next.query) request.name_search = next.query;
+  const status = $("listing-status");
+  const name = next.dir.split("/").filter(Boolean).pop() || "File system";
+  status.textContent = next.query ? `Searching “${next.query}”…` : `Opening “${name}”…`;
+  status.hidden = false;
   $("items").classList.add("busy");
   let answer;
   try {
-    answer = (await ask(request)).result;
+    answer = (await ask(request, false)).result;
   } catch (error) {
-    if (mine === generation) $("listing-title").textContent = "";
+    if (mine === asking) notice(error instanceof SessionLost ? "" : error.message);
     return;
   } finally {
-    if (mine === generation) $("items").classList.remove("busy");
+    if (mine === asking) {
+      status.hidden = true;
+      $("items").classList.remove("busy");
+    }
   }
-  if (mine !== generation) return;
+  if (mine !== asking) return;
+  notice("");
+  view = next;
+  generation++;
+  thumbs.queue = [];
+  closeDetail();
+  renderCrumbs();
   renderItems(answer);
+}
+
+function notice(text) {
+  $("listing-notice").textContent = text;
+  $("listing-notice").hidden = !text;
+  if (text && $("toast").textContent === text) $("toast").hidden = true;
 }
 
 function placeOf(dir) {
@@ -325,18 +462,25 @@ function renderCrumbs() {
   }
 }
 
+function listingTitle(answer, total) {
+  const folder = view.dir.split("/").filter(Boolean).pop() || "File system";
+  if (answer.unreadable) return `${folder} — cannot be read`;
+  if (!view.query) return `${folder} — ${total} ${total === 1 ? "item" : "items"}`;
+  const found =
+    total >= SEARCH_CAP ? `${total} shown — narrow the search to see the rest` : `${total} found`;
+  return `Search “${view.query}” in ${folder} — ${found}`;
+}
+
 function renderItems(answer) {
   items = answer.items || [];
   const total = answer.total_item_count ?? items.length;
-  const folder = view.dir.split("/").filter(Boolean).pop() || "File system";
-  const count = `${total} ${total === 1 ? "item" : "items"}`;
-  $("listing-title").textContent = view.query
-    ? `Search “${view.query}” in ${folder} — ${total} found`
-    : `${folder} — ${count}`;
+  $("listing-title").textContent = listingTitle(answer, total);
   const grid = $("items");
   grid.replaceChildren();
   grid.parentElement.scrollTop = 0;
-  if (!items.length) {
+  if (answer.unreadable) {
+    grid.append(element("p", "empty error", "This folder cannot be read."));
+  } else if (!items.length) {
     grid.append(element("p", "empty muted", view.query ? "Nothing found." : "This folder is empty."));
   }
   items.forEach((item, index) => grid.append(tile(item, index)));
@@ -348,7 +492,7 @@ function renderItems(answer) {
 }
 
 function tile(item, index) {
-  const button = element("button", "item");
+  const button = element("button", item.dir && !item.pkg ? "item folder-item" : "item");
   button.type = "button";
   button.dataset.index = index;
   button.dataset.path = item.path;
@@ -357,9 +501,14 @@ function tile(item, index) {
   img.alt = "";
   img.loading = "lazy";
   box.append(img);
-  if (item.dir && !item.pkg) box.append(icon("folder"));
+  box.append(icon(item.dir && !item.pkg ? "folder" : "file"));
   button.append(box);
   button.append(element("div", "name", item.display));
+  if (view.query) {
+    const where = element("div", "folder muted small", folderOf(item.path));
+    where.title = item.path;
+    button.append(where);
+  }
   const meta = item.dir && !item.pkg ? "Folder" : sizeText(item.size);
   button.append(element("div", "meta muted small", [meta, item.extra_info?.trim()].filter(Boolean).join(" · ")));
   const badges = element("div", "badges");
@@ -451,25 +600,30 @@ function renderActions(item) {
     actions.append(action("Open folder", "ghost", () => open(item.path)));
   }
   if (item.up_ok) {
-    actions.append(action("Copy to cloud folder", "primary", () => copy(item)));
+    // An identical copy is already there: copying again would change nothing.
+    const copied = Boolean(item.matching_path);
+    actions.append(action("Copy to cloud folder", "primary", () => copy(item), copied));
   }
   if (item.in_db) {
     actions.append(action("Move out of Dropbox", "ghost", () => moveOut(item)));
   }
   if (item.matching_path) {
-    actions.append(element("p", "muted small", `A copy is in the cloud folder: ${item.matching_path}`));
+    actions.append(
+      element("p", "muted small", `A copy is in the cloud folder: ${shortPath(item.matching_path)}`),
+    );
   }
 }
 
-function action(label, className, handler) {
+function action(label, className, handler, disabled = false) {
   const button = element("button", className, label);
   button.type = "button";
+  button.disabled = disabled;
   button.addEventListener("click", async () => {
     button.disabled = true;
     try {
       await handler();
     } finally {
-      button.disabled = false;
+      if (button.isConnected) button.disabled = false;
     }
   });
   return button;
@@ -494,20 +648,20 @@ async function copy(item) {
   } catch (error) {
     return;
   }
-  const done = report(answer, (r) =>
-    [r.message, r.matching_path_clipped || r.matching_path].filter(Boolean).join(": "),
-  );
-  if (done) {
+  const where = (r) => r.matching_path && shortPath(r.matching_path);
+  if (report(answer, (r) => [r.message, where(r)].filter(Boolean).join(": "))) {
     item.matching_path = answer.matching_path;
-    const button = document.querySelector(`.item[data-index="${items.indexOf(item)}"] .badges`);
-    if (button && !button.querySelector(".done")) {
-      button.append(element("span", "badge done", "✓ In cloud folder"));
+    const badges = document.querySelector(`.item[data-index="${items.indexOf(item)}"] .badges`);
+    if (badges && !badges.querySelector(".done")) {
+      badges.append(element("span", "badge done", "✓ In cloud folder"));
     }
+    if (selected === item) renderActions(item);
   }
 }
 
 async function moveOut(item) {
-  if (!window.confirm(`Move “${item.display}” out of Dropbox to this computer's Downloads?`)) return;
+  const destination = moveOutFolder();
+  if (!window.confirm(`Move “${item.display}” out of Dropbox into ${destination}?`)) return;
   let answer;
   try {
     answer = (await ask({ request_type: "move_from_dropbox", path: item.path })).result;
@@ -515,7 +669,7 @@ async function moveOut(item) {
     return;
   }
   const message = $("detail-message");
-  if (report(answer, (r) => r.message)) {
+  if (report(answer, (r) => `${r.message} into ${destination}`)) {
     const text = message.textContent;
     await show(view);
     toast(text, "ok");
