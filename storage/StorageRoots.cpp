@@ -5,6 +5,7 @@
 #include "platform/settings/UserDefaults.h"
 #include "platform/workspace/Workspace.h"
 #include "utils/Clock.h"
+#include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 
@@ -26,7 +27,7 @@ const QString kStorageRootName = QStringLiteral("vantree");
 constexpr double kFreshMarkerSeconds = 3000;
 // Folders down to this depth below the searched folder are examined.
 constexpr int kMaxSearchDepth = 5;
-// The client's files are a few hundred bytes; anything far larger is not theirs.
+// The host file is a few hundred bytes; anything far larger is not the client's.
 constexpr qint64 kMaxHostFileSize = 64 * 1024;
 
 QString inHome(const QString& relative)
@@ -140,13 +141,12 @@ std::optional<QJsonObject> vt_FileUtils::getDropboxInfoJSONDict()
 
 std::optional<QString> vt_FileUtils::getHostFileContents()
 {
-    QFile hostFile(inHome(QStringLiteral(".dropbox/host.db")));
-    if (!hostFile.exists() || hostFile.size() > kMaxHostFileSize ||
-        !hostFile.open(QIODevice::ReadOnly))
+    const outside_files::ReadResult hostFile = outside_files::readRegularFile(
+        inHome(QStringLiteral(".dropbox/host.db")), kMaxHostFileSize);
+    if (hostFile.outcome != outside_files::ReadOutcome::Read)
         return std::nullopt;
-    const QByteArray bytes = hostFile.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
+    const QString text = utf8.decode(hostFile.bytes);
     if (utf8.hasError())
         return std::nullopt;
     return text;
