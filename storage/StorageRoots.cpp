@@ -5,11 +5,15 @@
 #include "platform/settings/UserDefaults.h"
 #include "platform/workspace/Workspace.h"
 #include "utils/Clock.h"
+#include "utils/ConditionLog.h"
+#include "utils/Logging.h"
+#include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -26,8 +30,17 @@ const QString kStorageRootName = QStringLiteral("vantree");
 constexpr double kFreshMarkerSeconds = 3000;
 // Folders down to this depth below the searched folder are examined.
 constexpr int kMaxSearchDepth = 5;
-// The client's files are a few hundred bytes; anything far larger is not theirs.
+// The host file is a few hundred bytes; anything far larger is not the client's.
 constexpr qint64 kMaxHostFileSize = 64 * 1024;
+// At most this many Dropbox folders are taken from the account file: every one costs
+// existence tests, and maybe a folder search, on every tick.
+constexpr int kMaxAccountFolders = 16;
+
+ConditionLog& storageConditions()
+{
+    static ConditionLog log;
+    return log;
+}
 
 QString inHome(const QString& relative)
 {
@@ -120,6 +133,37 @@ private:
     }
 };
 
+// True for the file system's root and the kernel's trees (/proc, /sys, /dev and anything
+// below them), by the path's text or by where its links lead: no client syncs them, and a
+// search for the storage root below them would walk the whole disk or never end.
+bool isSystemFolder(const QString& path)
+{
+    const auto isSystemPath = [](const QString& clean) {
+        if (clean == QLatin1String("/"))
+            return true;
+        for (const QLatin1String tree :
+             {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")}) {
+            if (clean == tree || (clean.startsWith(tree) && clean.at(tree.size()) == u'/'))
+                return true;
+        }
+        return false;
+    };
+    if (isSystemPath(QDir::cleanPath(path)))
+        return true;
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return !resolved.isEmpty() && isSystemPath(resolved);
+}
+
+// False, with one log line per folder, for a folder that may not be a Dropbox folder.
+bool mayBeDropboxFolder(const QString& path)
+{
+    if (!isSystemFolder(path))
+        return true;
+    if (storageConditions().begins(QStringLiteral("system folder ") + path))
+        qCInfo(lcStorage, "Not a Dropbox folder: %s", qUtf8Printable(path));
+    return false;
+}
+
 // The lines of the text, split at any line break (CR LF counting as one).
 QStringList linesOf(const QString& text)
 {
@@ -140,13 +184,12 @@ std::optional<QJsonObject> vt_FileUtils::getDropboxInfoJSONDict()
 
 std::optional<QString> vt_FileUtils::getHostFileContents()
 {
-    QFile hostFile(inHome(QStringLiteral(".dropbox/host.db")));
-    if (!hostFile.exists() || hostFile.size() > kMaxHostFileSize ||
-        !hostFile.open(QIODevice::ReadOnly))
+    const outside_files::ReadResult hostFile = outside_files::readRegularFile(
+        inHome(QStringLiteral(".dropbox/host.db")), kMaxHostFileSize);
+    if (hostFile.outcome != outside_files::ReadOutcome::Read)
         return std::nullopt;
-    const QByteArray bytes = hostFile.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
+    const QString text = utf8.decode(hostFile.bytes);
     if (utf8.hasError())
         return std::nullopt;
     return text;
@@ -166,7 +209,7 @@ std::optional<QString> vt_FileUtils::dropboxPathOLD()
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString path = utf8.decode(decoded.decoded);
-    if (utf8.hasError() || !paths::existsAtPath(path))
+    if (utf8.hasError() || !paths::existsAtPath(path) || !mayBeDropboxFolder(path))
         return std::nullopt;
     return path;
 }
@@ -191,11 +234,24 @@ QStringList vt_FileUtils::dropBoxFolderGETAll()
 {
     QStringList folders;
     if (const std::optional<QJsonObject> accounts = getDropboxInfoJSONDict()) {
-        for (auto account = accounts->begin(); account != accounts->end(); ++account) {
+        bool capped = false;
+        for (auto account = accounts->begin(); account != accounts->end() && !capped; ++account) {
             const QJsonValue path = account.value().toObject().value(QStringLiteral("path"));
-            if (path.isString() && !path.toString().isEmpty())
+            if (!path.isString() || path.toString().isEmpty() ||
+                !mayBeDropboxFolder(path.toString()))
+                continue;
+            capped = folders.size() == kMaxAccountFolders;
+            if (!capped)
                 folders.append(path.toString());
         }
+        const QString capCondition = QStringLiteral("account folder cap");
+        if (!capped)
+            storageConditions().ends(capCondition);
+        else if (storageConditions().begins(capCondition))
+            qCInfo(lcStorage,
+                   "~/.dropbox/info.json names more than %d Dropbox folders: only the first %d are "
+                   "used",
+                   kMaxAccountFolders, kMaxAccountFolders);
     }
     if (!folders.isEmpty())
         return folders;

@@ -2,9 +2,9 @@
 // and the JSON date.
 #include "utils/Base64.h"
 #include "utils/Logging.h"
+#include "utils/OutsideFiles.h"
 #include "utils/vt_FileUtils.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -12,6 +12,9 @@
 #include <zlib.h>
 
 namespace {
+
+// The JSON files the agent reads are a few hundred bytes; one far larger is not read.
+constexpr qint64 kMaxJsonFileBytes = 1024 * 1024;
 
 // The document of a JSON container; nothing for a scalar, null or undefined value, which
 // cannot stand at the top of a JSON text.
@@ -79,12 +82,12 @@ void vt_FileUtils::writeJsonFile(const QJsonValue& value, const QString& fullPat
 
 QJsonObject vt_FileUtils::readJsonFileMutableDictionary(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Other programs write these files: a FIFO, a device or a huge file yields an empty
+    // object, without blocking and without reading more than the cap.
+    const outside_files::ReadResult file = outside_files::readRegularFile(path, kMaxJsonFileBytes);
+    if (file.outcome != outside_files::ReadOutcome::Read)
         return {};
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    const QByteArray& contents = file.bytes;
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(contents, &error);

@@ -48,7 +48,7 @@ public:
     // rename). Failures are not reported.
     static void writeJsonFile(const QJsonValue& value, const QString& fullPath);
     // The JSON object in the file; an empty object for a missing, unreadable or non-object
-    // file (the last logged).
+    // file (the last logged), and for one that is no regular file or larger than 1 MB.
     static QJsonObject readJsonFileMutableDictionary(const QString& path);
     // A point in time as a JSON date: seconds since the Unix epoch, fraction kept.
     static double JSONDate(const QDateTime& moment);

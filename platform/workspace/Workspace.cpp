@@ -2,15 +2,12 @@
 // user's standard folders.
 #include "platform/workspace/Workspace.h"
 
+#include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace workspace {
 
@@ -44,23 +41,14 @@ QString displayNameAtPath(const QString& path)
 
 QStringList hiddenNamesInFolder(const QString& folder)
 {
-    // Opened without blocking and read only when it is a regular file: a pipe or a device
-    // named ".hidden" must not stall a listing.
-    const QByteArray path =
-        QFile::encodeName(paths::appendingPathComponent(folder, QStringLiteral(".hidden")));
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
+    // Read only when it is a regular file: a pipe or a device named ".hidden" must not
+    // stall a listing.
+    const outside_files::ReadResult list = outside_files::readRegularFile(
+        paths::appendingPathComponent(folder, QStringLiteral(".hidden")), kMaxHiddenFileSize);
+    if (list.outcome != outside_files::ReadOutcome::Read)
         return {};
-    struct stat info;
-    QFile list;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > kMaxHiddenFileSize ||
-        !list.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return {};
-    }
     QStringList names;
-    for (QByteArray line : list.readAll().split('\n')) {
+    for (QByteArray line : list.bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())

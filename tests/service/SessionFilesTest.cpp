@@ -1,11 +1,17 @@
 #include "service/vt_Searcher.h"
+#include "tests/storage/StorageFixtures.h"
 #include "tests/support/TempHome.h"
+#include "tests/utils/LogCapture.h"
 #include "utils/Clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using storage_fixtures::setModificationAge;
 
 namespace {
 
@@ -64,10 +70,102 @@ TEST_F(SessionFiles, ListsOnlyVisibleTopLevelJsonFiles)
     }
 }
 
-TEST_F(SessionFiles, AFolderNamedLikeASessionIsNoSession)
+TEST_F(SessionFiles, OnlyRegularFilesAreSessions)
 {
+    write(QStringLiteral("live.json"));
+    const QString target = m_home.writeFile(QStringLiteral("elsewhere/linked.json"), "{}");
+    const auto entry = [this](const char* name) {
+        return QFile::encodeName(m_home.file(kSessions + QLatin1String(name)));
+    };
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), entry("linked.json").constData()),
+              0);
+    // Entries that are no sessions, though named like one.
+    const char* const others[] = {"zero.json",   "random.json", "dangling.json",
+                                  "folder.json", "d.json",      "pipe.json"};
+    ASSERT_EQ(::symlink("/dev/zero", entry("zero.json").constData()), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", entry("random.json").constData()), 0);
+    ASSERT_EQ(::symlink("absent", entry("dangling.json").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(m_home.file(QStringLiteral("elsewhere"))).constData(),
+                        entry("folder.json").constData()),
+              0);
     m_home.makeFolder(kSessions + QStringLiteral("d.json"));
-    EXPECT_FALSE(vt_Searcher::get_sessions(m_root, false).has_value());
+    ASSERT_EQ(::mkfifo(entry("pipe.json").constData(), 0600), 0);
+
+    EXPECT_EQ(sessionNames(), (QStringList{QStringLiteral("linked"), QStringLiteral("live")}));
+    // They are neither read nor deleted by the stale-session check.
+    vt_Searcher::eraseOldOSSessions(m_root);
+    struct stat info;
+    for (const char* other : others)
+        EXPECT_EQ(::lstat(entry(other).constData(), &info), 0) << other;
+}
+
+TEST_F(SessionFiles, BeyondAThousandOnlyTheNewestCountAndTheCutIsLoggedOnce)
+{
+    // 1,003 sessions changed one second apart: the three changed longest ago do not count.
+    const int count = 1003;
+    for (int index = 0; index < count; ++index) {
+        const QString path = write(QStringLiteral("s%1.json").arg(index, 4, 10, QLatin1Char('0')));
+        setModificationAge(path, count - index);
+    }
+    LogCapture log;
+    const QString line = QStringLiteral("1003 session files in %1: only the newest 1000 count")
+                             .arg(m_home.file(kSessions).chopped(1));
+    const QStringList names = sessionNames();
+    EXPECT_EQ(names.size(), 1000);
+    EXPECT_EQ(names.first(), QStringLiteral("s0003"));
+    EXPECT_EQ(names.last(), QStringLiteral("s1002"));
+    sessionNames();
+    EXPECT_EQ(log.count(line), 1) << "listed every second, logged once";
+
+    QFile::remove(m_home.file(kSessions + QStringLiteral("s1002.json")));
+    QFile::remove(m_home.file(kSessions + QStringLiteral("s1001.json")));
+    QFile::remove(m_home.file(kSessions + QStringLiteral("s1000.json")));
+    EXPECT_EQ(sessionNames().size(), 1000);
+    write(QStringLiteral("s1000.json"));
+    write(QStringLiteral("s1001.json"));
+    EXPECT_EQ(sessionNames().size(), 1000);
+    EXPECT_EQ(log.messages().size(), 2) << "too many again: logged again";
+}
+
+TEST_F(SessionFiles, ACrowdedFolderIsRankedAgainWhenItChanges)
+{
+    for (int index = 0; index < 1003; ++index) {
+        const QString path = write(QStringLiteral("s%1.json").arg(index, 4, 10, QLatin1Char('0')));
+        setModificationAge(path, 1003 - index);
+    }
+    const QString folder = m_home.file(kSessions);
+    const QString added = QStringLiteral("added");
+    // A folder left alone for a while: its ranking may be reused.
+    setModificationAge(folder, 10);
+    EXPECT_FALSE(sessionNames().contains(added));
+
+    write(added + QStringLiteral(".json"));
+    QStringList names = sessionNames();
+    EXPECT_TRUE(names.contains(added)) << "a new file is the newest session";
+    EXPECT_EQ(names.size(), 1000);
+
+    setModificationAge(folder, 20);
+    EXPECT_TRUE(sessionNames().contains(added));
+    QFile::remove(folder + added + QStringLiteral(".json"));
+    names = sessionNames();
+    EXPECT_FALSE(names.contains(added)) << "a removed file is no session";
+    EXPECT_EQ(names.size(), 1000);
+}
+
+TEST_F(SessionFiles, TheStaleCheckJudgesSessionsBeyondTheThousandToo)
+{
+    const double now = 1700000000;
+    Clock::setOverride([now] { return now; });
+    const QByteArray fresh = "{\"date\": " + QByteArray::number(now, 'f', 0) + "}";
+    for (int index = 0; index < 1000; ++index)
+        write(QStringLiteral("fresh%1.json").arg(index), fresh);
+    // Changed longest ago, so left out of the live sessions, and dated at the epoch.
+    const QString stale = write(QStringLiteral("stale.json"), "{\"date\": 0}");
+    setModificationAge(stale, 3600);
+
+    vt_Searcher::eraseOldOSSessions(m_root);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_EQ(sessionNames().size(), 1000);
 }
 
 TEST_F(SessionFiles, EmptyOrMissingFolderGivesNoTable)
@@ -112,6 +210,9 @@ TEST_F(SessionFiles, ErasesSessionsDatedMoreThan2000SecondsAway)
         {"array content", "[1, 2]", 0, false},
         {"not JSON", "date", 0, false},
         {"empty file", "", 0, false},
+        // Not read, so without a usable date.
+        {"over 1 MB", "{\"date\": %1, \"pad\": \"" + QByteArray(1024 * 1024, 'x') + "\"}", 0,
+         false},
     };
     int index = 0;
     for (const StaleCase& c : cases) {

@@ -1,5 +1,6 @@
 #include "platform/settings/UserDefaults.h"
 #include "tests/storage/StorageFixtures.h"
+#include "tests/utils/LogCapture.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace storage_fixtures;
@@ -46,6 +49,14 @@ TEST_P(DropboxFolderList, FollowsTheClientFilesInOrder)
     TempHome home;
     GetParam().setUp(home);
     EXPECT_EQ(vt_FileUtils::dropBoxFolderGETAll(), inHome(home, GetParam().expected));
+}
+
+// A symbolic link below the home folder to the target.
+void linkInHome(const TempHome& home, const QString& relative, const QByteArray& target)
+{
+    const QString path = home.file(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    ::symlink(target.constData(), QFile::encodeName(path).constData());
 }
 
 // A home folder with a default Dropbox folder, a team folder, and names that must not count
@@ -113,7 +124,63 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Dropbox"}},
         FolderListCase{"NoClientFilesAndNoDefaultFolder",
                        [](const TempHome& h) { h.makeFolder("Dropbox (Team)"); },
-                       {}}),
+                       {}},
+        FolderListCase{"AccountFileThatIsADeviceFallsBackToTheHostFile",
+                       [](const TempHome& h) {
+                           makeHomeFolders(h);
+                           linkInHome(h, ".dropbox/info.json", "/dev/zero");
+                           writeHostFile(h, h.file("Box"));
+                       },
+                       {"Box", "Dropbox (Team)"}},
+        FolderListCase{"AccountFileThatIsAFifoFallsBackToTheDefaultFolder",
+                       [](const TempHome& h) {
+                           makeHomeFolders(h);
+                           h.makeFolder(".dropbox");
+                           ::mkfifo(QFile::encodeName(h.file(".dropbox/info.json")).constData(),
+                                    0600);
+                       },
+                       {"Dropbox"}},
+        FolderListCase{"HostFileThatIsADeviceGivesTheDefaultFolder",
+                       [](const TempHome& h) {
+                           makeHomeFolders(h);
+                           linkInHome(h, ".dropbox/host.db", "/dev/urandom");
+                       },
+                       {"Dropbox"}},
+        FolderListCase{
+            "SystemFoldersAreNoDropboxFolders",
+            [](const TempHome& h) {
+                h.makeFolder("proc");
+                linkInHome(h, "Root link", "/");
+                QJsonObject accounts;
+                const char* const paths[] = {"/",          "//",       "/proc",
+                                             "/proc/self", "/sys",     "/sys/kernel",
+                                             "/dev",       "/dev/shm", "/tmp/../dev"};
+                int index = 0;
+                for (const char* path : paths)
+                    accounts.insert(QString::number(index++), QJsonObject{{"path", path}});
+                accounts.insert("a", QJsonObject{{"path", h.file("Root link")}});
+                accounts.insert("b", QJsonObject{{"path", h.file("proc")}});
+                writeAccountFile(h, accounts);
+            },
+            {"proc"}},
+        FolderListCase{"HostFileNamingTheRootGivesTheDefaultFolder",
+                       [](const TempHome& h) {
+                           makeHomeFolders(h);
+                           writeHostFile(h, "/");
+                       },
+                       {"Dropbox"}},
+        FolderListCase{"AccountFileOfFortyFoldersGivesTheFirstSixteen",
+                       [](const TempHome& h) {
+                           QJsonObject accounts;
+                           for (int index = 0; index < 40; ++index) {
+                               const QString name =
+                                   QStringLiteral("F%1").arg(index, 2, 10, QChar(u'0'));
+                               accounts.insert(name, QJsonObject{{"path", h.file(name)}});
+                           }
+                           writeAccountFile(h, accounts);
+                       },
+                       {"F00", "F01", "F02", "F03", "F04", "F05", "F06", "F07", "F08", "F09", "F10",
+                        "F11", "F12", "F13", "F14", "F15"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderOfPathCase
@@ -127,6 +194,33 @@ struct FolderOfPathCase
 void PrintTo(const FolderOfPathCase& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+TEST(DropboxFolderList, RefusalsAndTheCutAreLoggedOnceWhileTheyHold)
+{
+    TempHome home;
+    linkInHome(home, "Root link", "/");
+    QJsonObject accounts{{"0", QJsonObject{{"path", home.file("Root link")}}}};
+    for (int index = 1; index <= 17; ++index)
+        accounts.insert(QStringLiteral("F%1").arg(index, 2, 10, QChar(u'0')),
+                        QJsonObject{{"path", home.file("F")}});
+    writeAccountFile(home, accounts);
+    LogCapture log;
+    const QString refusal = QStringLiteral("Not a Dropbox folder: ") + home.file("Root link");
+    const QString cut = QStringLiteral("~/.dropbox/info.json names more than 16 Dropbox folders: "
+                                       "only the first 16 are used");
+
+    EXPECT_EQ(vt_FileUtils::dropBoxFolderGETAll().size(), 16);
+    EXPECT_EQ(vt_FileUtils::dropBoxFolderGETAll().size(), 16);
+    EXPECT_EQ(log.messages(), (QStringList{refusal, cut}));
+
+    accounts.remove("F17");
+    writeAccountFile(home, accounts);
+    EXPECT_EQ(vt_FileUtils::dropBoxFolderGETAll().size(), 16);
+    accounts.insert("F17", QJsonObject{{"path", home.file("F")}});
+    writeAccountFile(home, accounts);
+    EXPECT_EQ(vt_FileUtils::dropBoxFolderGETAll().size(), 16);
+    EXPECT_EQ(log.count(cut), 2) << "cut again after a listing within the limit";
 }
 
 class DropboxFolderOfPath : public ::testing::TestWithParam<FolderOfPathCase>

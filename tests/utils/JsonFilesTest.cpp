@@ -123,6 +123,17 @@ TEST(JsonFiles, AFolderCannotBeReadAndGivesAnEmptyObjectSilently)
     EXPECT_TRUE(log.messages().isEmpty());
 }
 
+TEST(JsonFiles, AnObjectLargerThanOneMegabyteIsNotRead)
+{
+    TempHome home;
+    const QByteArray text = QByteArray(R"({"date": 1.5, "pad": ")") + QByteArray(1024 * 1024, 'x') +
+                            QByteArray(R"("})");
+    const QString path = home.writeFile(u"big.json"_qs, text);
+    LogCapture log;
+    EXPECT_EQ(vt_FileUtils::readJsonFileMutableDictionary(path), QJsonObject());
+    EXPECT_EQ(log.messages(), QStringList{path + u" is larger than 1048576 bytes: not read"_qs});
+}
+
 TEST(JsonFiles, WriteReplacesTheFileAtomicallyAndLeavesNoTemporaryFile)
 {
     TempHome home;
