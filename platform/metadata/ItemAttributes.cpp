@@ -7,9 +7,9 @@
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/extractors/TextContent.h"
 #include "platform/metadata/extractors/UserTags.h"
+#include "utils/NativePaths.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <fcntl.h>
 
 using mdq::Attribute;
@@ -65,7 +65,7 @@ void ItemAttributes::resetForEntry(std::string_view folder, std::string_view nam
 
 bool ItemAttributes::resetForPath(const QString& path)
 {
-    QByteArray native = QFile::encodeName(path);
+    QByteArray native = paths::toNative(path).value_or(QByteArray());
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
     struct stat found = {};
@@ -101,7 +101,7 @@ void ItemAttributes::forgetValues(Kind kind, bool followLinks)
 
 QString ItemAttributes::path() const
 {
-    return QString::fromUtf8(m_path.data(), qsizetype(m_path.size()));
+    return paths::fromNative(m_path);
 }
 
 std::string_view ItemAttributes::name() const

@@ -2,10 +2,10 @@
 // user's standard folders.
 #include "platform/workspace/Workspace.h"
 
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 #include <fcntl.h>
@@ -46,9 +46,11 @@ QStringList hiddenNamesInFolder(const QString& folder)
 {
     // Opened without blocking and read only when it is a regular file: a pipe or a device
     // named ".hidden" must not stall a listing.
-    const QByteArray path =
-        QFile::encodeName(paths::appendingPathComponent(folder, QStringLiteral(".hidden")));
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const std::optional<QByteArray> path =
+        paths::toNative(paths::appendingPathComponent(folder, QStringLiteral(".hidden")));
+    if (!path)
+        return {};
+    const int descriptor = ::open(path->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return {};
     struct stat info;
@@ -64,7 +66,8 @@ QStringList hiddenNamesInFolder(const QString& folder)
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())
-            names.append(QString::fromUtf8(line));
+            names.append(
+                paths::fromNative(std::string_view(line.constData(), size_t(line.size()))));
     }
     return names;
 }
@@ -78,7 +81,7 @@ bool isPackagePath(const QString& path)
 {
     const QString extension = paths::pathExtension(path).toLower();
     return !extension.isEmpty() && bundleExtensions().contains(extension) &&
-           QFileInfo(path).isDir();
+           paths::isFolderAtPath(path);
 }
 
 QString documentsFolder()
