@@ -118,9 +118,11 @@ CASES = [
     pytest.param(lambda h: {"request_type": "copy_to_dropbox",
                             "path": f"{h.path}/Documents/thesis.txt",
                             "dest_path": f"{h.dropbox}{NUL}"},
-                 no_such_destination("Not copied, error was “thesis.txt” couldn’t be copied to"),
+                 no_such_destination("Not copied, error was “thesis.txt” couldn’t be "
+                                     "copied to"),
                  id="copy into the Dropbox folder then NUL"),
-    pytest.param(lambda h: {"request_type": "move_from_dropbox", "path": f"{h.dropbox}/Work/w.txt",
+    pytest.param(lambda h: {"request_type": "move_from_dropbox",
+                            "path": f"{h.dropbox}/Work/w.txt",
                             "dest_path": f"{h.path}/Documents{NUL}"},
                  no_such_destination("Not removed from Dropbox, error was “w.txt” couldn’t be "
                                      "moved to"),
@@ -164,7 +166,8 @@ def test_a_hostile_path_is_answered_and_changes_nothing(actions, home, make_requ
 
 
 def test_a_link_inside_the_dropbox_folder_is_moved_as_a_link(actions, home):
-    result = actions.run({"request_type": "move_from_dropbox", "path": str(home.dropbox / "doclink")})
+    result = actions.run({"request_type": "move_from_dropbox",
+                          "path": str(home.dropbox / "doclink")})
 
     assert result.get("message") == "Moved out of Dropbox", result
     moved = dated(home.path / "Downloads" / "From Dropbox") / "doclink"
@@ -184,22 +187,43 @@ def write_bytes_name(folder, name, content):
     return os.fsdecode(path)
 
 
-def test_names_that_are_not_utf8_name_the_same_file_when_sent_back(actions, home):
-    odd = home.path / "Odd"
-    folder = os.fsencode(odd) + b"/dossier \xe9t\xe9"
-    os.makedirs(folder)
-    photo = write_bytes_name(odd, b"caf\xe9.png", solid_png(640, 480, (200, 30, 30)))
-    inner = write_bytes_name(folder, b"note \xff.txt", b"n" * 2500)
-    moving = write_bytes_name(home.dropbox, b"r\xe9sum\xe9.txt", b"resume")
+class OddNames:
+    """Names that are not UTF-8, made before the agent starts (so that its index, when
+    ready, holds them): ~/Odd with a photo and a folder holding a note, and a file in the
+    Dropbox folder. Paths are kept in the form the agent lists."""
+
+    def __init__(self, home):
+        self.folder = home.path / "Odd"
+        inner = os.fsencode(self.folder) + b"/dossier \xe9t\xe9"
+        os.makedirs(inner)
+        self.inner_folder = os.fsdecode(inner)
+        self.photo = write_bytes_name(self.folder, b"caf\xe9.png",
+                                      solid_png(640, 480, (200, 30, 30)))
+        self.note = write_bytes_name(inner, b"note \xff.txt", b"n" * 2500)
+        self.in_dropbox = write_bytes_name(home.dropbox, b"r\xe9sum\xe9.txt", b"resume")
+
+
+@pytest.fixture
+def odd_names(home):
+    return OddNames(home)
+
+
+def test_names_that_are_not_utf8_name_the_same_file_when_sent_back(odd_names, actions, home):
+    odd = odd_names.folder
+    photo, inner, moving = odd_names.photo, odd_names.note, odd_names.in_dropbox
+    folder = odd_names.inner_folder
 
     listing = actions.run({"request_type": "search", "search_dir": str(odd)})
     records = {item["path"]: item for item in listing["items"]}
-    assert sorted(records) == sorted([photo, os.fsdecode(folder)]), listing["items"]
+    assert sorted(records) == sorted([photo, folder]), listing["items"]
     assert records[photo]["size"] == os.stat(os.fsencode(photo)).st_size
-    assert listing["sub_folders"] == [os.fsdecode(folder)]
+    assert listing["sub_folders"] == [folder]
 
-    inside = actions.run({"request_type": "search", "search_dir": os.fsdecode(folder)})
+    inside = actions.run({"request_type": "search", "search_dir": folder})
     assert [item["path"] for item in inside["items"]] == [inner]
+    for scope in (str(home.path), folder):
+        found = actions.run({"request_type": "search", "search_dir": scope, "name_search": "note"})
+        assert [item["path"] for item in found["items"]] == [inner], (scope, found["items"])
 
     info = actions.run({"request_type": "info", "path": inner})
     assert {"name": "Size", "value": "3 KB"} in info["info"], info
