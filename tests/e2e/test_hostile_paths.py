@@ -217,6 +217,7 @@ def test_names_that_are_not_utf8_name_the_same_file_when_sent_back(odd_names, ac
     records = {item["path"]: item for item in listing["items"]}
     assert sorted(records) == sorted([photo, folder]), listing["items"]
     assert records[photo]["size"] == os.stat(os.fsencode(photo)).st_size
+    assert (records[photo]["preview_width"], records[photo]["preview_height"]) == (640, 480)
     assert listing["sub_folders"] == [folder]
 
     inside = actions.run({"request_type": "search", "search_dir": folder})
