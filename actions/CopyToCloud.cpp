@@ -5,6 +5,7 @@
 #include "actions/NameVariants.h"
 #include "platform/fileops/FileOperations.h"
 #include "service/vt_Searcher.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 
@@ -12,12 +13,13 @@ namespace {
 
 const QString kErrorKey = QStringLiteral("error");
 
-// True for a last path component that names an item ("/", "." and ".." name none: the
-// destination would be the destination folder itself or its parent).
-bool namesAnItem(const QString& name)
+// True for a source that names an item: its last component is none of "/", "." and ".."
+// (the destination would be the destination folder itself or its parent), and an item can
+// have its name (not one holding U+0000, say).
+bool namesAnItem(const QString& source, const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String("/") && name != QLatin1String(".") &&
-           name != QLatin1String("..");
+           name != QLatin1String("..") && paths::isNamePossible(source);
 }
 
 } // namespace
@@ -31,7 +33,7 @@ void vt_Searcher::handleCopyToDropboxRequest(QJsonObject& request)
         return;
     }
     const QString name = paths::lastPathComponent(source);
-    if (!namesAnItem(name)) {
+    if (!namesAnItem(source, name)) {
         request.insert(
             kErrorKey,
             QStringLiteral("Not copied, error was “%1” is not an item that can be copied")

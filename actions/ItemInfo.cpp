@@ -4,7 +4,6 @@
 #include "utils/PathRules.h"
 #include "utils/vt_SimpleUtils.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -40,7 +39,7 @@ QJsonArray vt_Searcher::infos(const QUrl& fileUrl)
                 markedAsLowerBound(vt_SimpleUtils::stringFromByteCount(double(total)), cutOff),
                 lines);
 
-    if (QFileInfo(paths::expandTilde(path)).isDir())
+    if (paths::isFolderAtPath(paths::expandTilde(path)))
         addItemLine(QStringLiteral("Number of Files"),
                     markedAsLowerBound(QString::number(count), cutOff), lines);
     return lines;

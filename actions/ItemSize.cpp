@@ -1,10 +1,10 @@
 // Item sizes for the info request: the total size of a file or a whole folder tree, bounded
 // in time, and the byte-count text shown beside it.
 #include "utils/Clock.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_SimpleUtils.h"
 
-#include <QFile>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
@@ -102,8 +102,9 @@ quint64 vt_SimpleUtils::sizeOfItem(const QString& path, double maxTime, qint64* 
     bool cutOff = false;
     quint64 total = 0;
     struct stat info;
-    const QByteArray nativePath = QFile::encodeName(expanded);
-    if (::stat(nativePath.constData(), &info) == 0) {
+    // A path that no item can have names nothing: it measures 0.
+    const QByteArray nativePath = paths::toNative(expanded).value_or(QByteArray());
+    if (!nativePath.isEmpty() && ::stat(nativePath.constData(), &info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
             total = S_ISREG(info.st_mode) ? quint64(info.st_size) : 0;
         } else {

@@ -3,6 +3,7 @@
 #include "platform/icons/Icons.h"
 #include "platform/quicklook/QuickLook.h"
 #include "utils/Logging.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 
@@ -69,19 +70,23 @@ QImage vt_ImageUtils::createImage(const QString& path, const QSizeF& ofSize)
     const QString iCloud = vt_FileUtils::iCloudPath();
     if (!iCloud.isEmpty() && path == iCloud)
         return createiCloudImage(ofSize);
+    // The readers and the icon lookup open the item by a path Qt's file classes can use.
+    const paths::ReachablePath item(path);
+    if (!item.valid())
+        return QImage();
 
     const bool mail = ofSize.width() > kMailIconModeAboveWidth && IsMavericksOrLater() &&
                       paths::pathExtension(path).startsWith(QLatin1String("eml"));
     const bool iconMode = ofSize.width() < kIconModeBelowWidth || mail;
     const quicklook::Thumbnail thumbnail =
-        quicklook::thumbnailer()->thumbnailImageCreate(path, ofSize, iconMode);
+        quicklook::thumbnailer()->thumbnailImageCreate(item.path(), ofSize, iconMode);
     if (thumbnail.damaged)
         qCInfo(lcActions, "Quicklook threw exception. The file may be corrupt: %s",
                qUtf8Printable(path));
 
     QImage image = thumbnail.image;
     if (image.isNull())
-        image = workspaceIconForPath(path, ofSize);
+        image = workspaceIconForPath(item.path(), ofSize);
     if (image.isNull())
         return QImage();
     const QImage resized = resizeImageIfNeededCreate(image, ofSize, kInterpolationHigh);

@@ -1,6 +1,7 @@
 #include "search/DirectoryScan.h"
 
-#include <QFile>
+#include "utils/NativePaths.h"
+
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,10 +11,10 @@ namespace dirscan {
 
 bool forEachEntry(const QString& folder, const std::function<void(const Entry&)>& visit)
 {
-    if (folder.isEmpty())
+    const std::optional<QByteArray> native = paths::toNative(folder);
+    if (!native || native->isEmpty())
         return false;
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     DIR* dir = ::fdopendir(fd);

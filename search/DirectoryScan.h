@@ -12,13 +12,13 @@ namespace dirscan {
 // One entry of the folder being read. Valid only during the visit.
 struct Entry
 {
-    const char* name;   // in the file-system encoding
+    const char* name;   // in the file-system encoding (paths::fromNative reads it)
     unsigned char type; // DT_REG, DT_DIR, DT_LNK, ...; DT_UNKNOWN when the file system is silent
     int folderFd;       // descriptor of the folder, for statEntry
 };
 
 // Calls visit for every entry of the folder except "." and "..", in the file system's order.
-// Answers false when the folder cannot be opened as a folder.
+// Answers false when the folder cannot be opened as a folder (or no item can have its name).
 bool forEachEntry(const QString& folder, const std::function<void(const Entry&)>& visit);
 
 // The entry's status, following a symbolic link; a link whose target is missing gives the

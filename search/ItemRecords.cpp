@@ -4,11 +4,10 @@
 #include "search/DirectoryScan.h"
 #include "search/RecordMaking.h"
 #include "service/vt_Searcher.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonValue>
 
 namespace records {
@@ -98,10 +97,10 @@ QJsonObject ItemRecord::toJson() const
 
 ItemRecord vt_Searcher::fileInfoDict(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const std::optional<QByteArray> native = paths::toNative(path);
     struct stat status;
-    const bool readable =
-        ::stat(encoded.constData(), &status) == 0 || ::lstat(encoded.constData(), &status) == 0;
+    const bool readable = native && (::stat(native->constData(), &status) == 0 ||
+                                     ::lstat(native->constData(), &status) == 0);
     records::IPhotoLibrary library;
     return records::recordFromStatus(path, workspace::displayNameAtPath(path),
                                      readable ? &status : nullptr, library);
@@ -115,5 +114,5 @@ QString vt_Searcher::displayNameAtPath(const QString& path)
 bool vt_Searcher::isSealedPackage(const QString& path)
 {
     records::IPhotoLibrary library;
-    return records::sealedPackage(path, QFileInfo(path).isDir(), library);
+    return records::sealedPackage(path, paths::isFolderAtPath(path), library);
 }

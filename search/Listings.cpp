@@ -5,11 +5,11 @@
 #include "search/DirectoryScan.h"
 #include "search/RecordMaking.h"
 #include "service/vt_Searcher.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace {
@@ -31,7 +31,7 @@ template <typename Visit> void forEachVisibleEntry(const QString& folder, Visit&
     dirscan::forEachEntry(folder, [&](const dirscan::Entry& entry) {
         if (entry.name[0] == '.')
             return;
-        const QString name = QFile::decodeName(entry.name);
+        const QString name = paths::fromNative(entry.name);
         if (!hidden.isEmpty() && hidden.contains(name))
             return;
         visit(entry, name);

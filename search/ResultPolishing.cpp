@@ -7,7 +7,6 @@
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 
-#include <QFileInfo>
 #include <array>
 
 namespace {
@@ -46,7 +45,7 @@ bool vt_Searcher::okToUpload(const QString& path)
     const QString home = paths::homeFolder();
     if (path == home)
         return false;
-    if (!home.isEmpty() && path.startsWith(home) && QFileInfo(path).isDir()) {
+    if (!home.isEmpty() && path.startsWith(home) && paths::isFolderAtPath(path)) {
         if (componentCount(path) <= 4 && endsWithAny(path, kHomePlaces))
             return false;
         if (endsWithAny(path, kMediaLibraries))

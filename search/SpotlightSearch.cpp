@@ -2,6 +2,7 @@
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/MDQuery.h"
 #include "service/vt_Searcher.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
 namespace {
@@ -16,8 +17,9 @@ ItemRecords vt_Searcher::doSpotlightSearch(const QString& folder, const QString&
 {
     const QString scope = folder.isEmpty() ? QStringLiteral("/") : paths::expandTilde(folder);
     // A relative folder would name one below the agent's working directory, and its hits
-    // would carry relative paths.
-    if (!scope.startsWith(QLatin1Char('/')))
+    // would carry relative paths; a folder that no item can be (one holding U+0000) has
+    // nothing below it.
+    if (!scope.startsWith(QLatin1Char('/')) || !paths::isNamePossible(scope))
         return {};
     const QString queryString = currentQueryString(fileType, name_search, search_string);
     if (queryString.isEmpty())

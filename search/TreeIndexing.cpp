@@ -1,9 +1,9 @@
 #include "search/TreeIndexing.h"
 
 #include "search/DirectoryScan.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
@@ -57,7 +57,7 @@ struct FolderScan
 void scanFolder(FolderScan& folder)
 {
     dirscan::forEachEntry(folder.path, [&folder](const dirscan::Entry& entry) {
-        const QString name = QFile::decodeName(entry.name);
+        const QString name = paths::fromNative(entry.name);
         QString path = paths::appendingPathComponent(folder.path, name);
         const EntryKind kind = kindOf(entry);
         if (kind.enter) {

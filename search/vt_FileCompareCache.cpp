@@ -2,9 +2,9 @@
 
 #include "platform/fileops/FileOperations.h"
 #include "search/TreeIndexing.h"
+#include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
-#include <QFile>
 #include <QThreadPool>
 #include <sys/stat.h>
 #include <utility>
@@ -61,8 +61,9 @@ std::optional<QString> vt_FileCompareCache::keyFromURL(const QString& path)
     const QString name = paths::lastPathComponent(path);
     if (name.isEmpty())
         return std::nullopt;
+    const std::optional<QByteArray> native = paths::toNative(path);
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (!native || ::stat(native->constData(), &status) != 0)
         return treeindex::fileKey(name, 0);
     return S_ISDIR(status.st_mode) ? treeindex::folderKey(name)
                                    : treeindex::fileKey(name, qint64(status.st_size));

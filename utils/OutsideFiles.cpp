@@ -2,6 +2,7 @@
 
 #include "utils/ConditionLog.h"
 #include "utils/Logging.h"
+#include "utils/NativePaths.h"
 
 #include <QFile>
 #include <algorithm>
@@ -75,7 +76,9 @@ ReadResult readFile(const QByteArray& path, qint64 maxBytes)
 
 ReadResult readRegularFile(const QString& path, qint64 maxBytes)
 {
-    ReadResult result = readFile(QFile::encodeName(path), std::max<qint64>(maxBytes, 0));
+    // A text that names no file (a NUL, a stray surrogate) is unavailable like a missing file.
+    const std::optional<QByteArray> native = paths::toNative(path);
+    ReadResult result = native ? readFile(*native, std::max<qint64>(maxBytes, 0)) : ReadResult{};
     if (result.outcome != ReadOutcome::TooLarge)
         tooLargeFiles().ends(path);
     else if (tooLargeFiles().begins(path))

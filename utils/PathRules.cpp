@@ -1,7 +1,8 @@
 #include "utils/PathRules.h"
 
+#include "utils/NativePaths.h"
+
 #include <QDir>
-#include <QFile>
 #include <sys/stat.h>
 
 namespace paths {
@@ -87,12 +88,26 @@ bool isInsideFolder(const QString& path, const QString& folder)
     return !folder.isEmpty() && path.startsWith(folder);
 }
 
+namespace {
+
+bool statusAtPath(const QString& path, struct stat& info)
+{
+    const std::optional<QByteArray> native = toNative(path);
+    return native && !native->isEmpty() && ::stat(native->constData(), &info) == 0;
+}
+
+} // namespace
+
 bool existsAtPath(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
     struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return statusAtPath(path, info);
+}
+
+bool isFolderAtPath(const QString& path)
+{
+    struct stat info;
+    return statusAtPath(path, info) && S_ISDIR(info.st_mode);
 }
 
 } // namespace paths

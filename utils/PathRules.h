@@ -36,4 +36,7 @@ bool isInsideFolder(const QString& path, const QString& folder);
 // True when a file or folder exists at the path (symbolic links are followed).
 bool existsAtPath(const QString& path);
 
+// True when a folder exists at the path (symbolic links are followed).
+bool isFolderAtPath(const QString& path);
+
 } // namespace paths

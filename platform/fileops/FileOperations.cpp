@@ -1,7 +1,9 @@
 #include "platform/fileops/FileOperations.h"
 
+#include "utils/NativePaths.h"
+#include "utils/PathRules.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -30,14 +33,13 @@ constexpr char kTemporaryPrefix[] = ".vantree-partial-";
 
 using NativePath = std::string;
 
-NativePath native(const QString& path)
+// The path's bytes, or nothing when no item can have the name.
+std::optional<NativePath> native(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString fromNative(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    const std::optional<QByteArray> bytes = paths::toNative(path);
+    if (!bytes)
+        return std::nullopt;
+    return bytes->toStdString();
 }
 
 QString errorText(int error)
@@ -548,13 +550,16 @@ enum class Verb
 // A readable description of the failure: the item as the user knows it (the source's name,
 // with the path below it for an item inside a folder), the destination folder and the
 // system's text of the error.
-QString describe(const Failure& failure, Verb verb, const NativePath& source,
-                 const NativePath& destination)
+QString describe(const Failure& failure, Verb verb, const QString& source,
+                 const QString& destination)
 {
-    QString item = fromNative(splitPath(source).name);
+    const QString name = paths::lastPathComponent(source);
+    QString item = name == QLatin1String("/") ? QString() : name;
     if (!failure.relative.empty())
-        item += QLatin1Char('/') + fromNative(failure.relative);
-    const QString folder = fromNative(splitPath(destination).folder);
+        item += QLatin1Char('/') + paths::fromNative(failure.relative);
+    QString folder = paths::deletingLastPathComponent(destination);
+    if (folder.isEmpty())
+        folder = QStringLiteral(".");
     const QString reason = errorText(failure.error);
     const bool copy = verb == Verb::Copy;
     switch (failure.stage) {
@@ -583,8 +588,13 @@ QString describe(const Failure& failure, Verb verb, const NativePath& source,
         .arg(item, folder, reason);
 }
 
-bool report(const Failure& failure, Verb verb, const NativePath& source,
-            const NativePath& destination, QString* errorDescription)
+// A source or destination that no item can have the name of: nothing is there to read,
+// and nothing can be made under that name.
+const Failure kNoSuchSource{Failure::Reading, ENOENT, {}};
+const Failure kNoSuchDestination{Failure::Writing, ENOENT, {}};
+
+bool report(const Failure& failure, Verb verb, const QString& source, const QString& destination,
+            QString* errorDescription)
 {
     if (!failure)
         return true;
@@ -597,60 +607,70 @@ bool report(const Failure& failure, Verb verb, const NativePath& source,
 
 bool itemExistsAtPath(const QString& path)
 {
+    const std::optional<NativePath> item = native(path);
     struct stat info;
-    return !path.isEmpty() && ::lstat(native(path).c_str(), &info) == 0;
+    return item && !item->empty() && ::lstat(item->c_str(), &info) == 0;
 }
 
 bool contentsEqualAtPath(const QString& first, const QString& second)
 {
-    if (first.isEmpty() || second.isEmpty())
+    const std::optional<NativePath> a = native(first), b = native(second);
+    if (!a || !b || a->empty() || b->empty())
         return false;
     TreeComparer comparer;
-    return comparer.equal(native(first), native(second));
+    return comparer.equal(*a, *b);
 }
 
 bool copyItemAtPath(const QString& source, const QString& destination, QString* errorDescription)
 {
-    const NativePath from = native(source), to = native(destination);
-    return report(copyThroughTemporary(from, to), Verb::Copy, from, to, errorDescription);
+    const std::optional<NativePath> from = native(source), to = native(destination);
+    const Failure failure = !from ? kNoSuchSource
+                            : !to ? kNoSuchDestination
+                                  : copyThroughTemporary(*from, *to);
+    return report(failure, Verb::Copy, source, destination, errorDescription);
 }
 
 bool moveItemByCopying(const QString& source, const QString& destination, QString* errorDescription)
 {
-    const NativePath from = native(source), to = native(destination);
-    if (Failure failure = copyThroughTemporary(from, to))
-        return report(failure, Verb::Move, from, to, errorDescription);
+    const std::optional<NativePath> from = native(source), to = native(destination);
+    if (!from || !to)
+        return report(!from ? kNoSuchSource : kNoSuchDestination, Verb::Move, source, destination,
+                      errorDescription);
+    if (Failure failure = copyThroughTemporary(*from, *to))
+        return report(failure, Verb::Move, source, destination, errorDescription);
     bool removedAny = false;
-    const Failure removal = removeTree(from, {}, removedAny);
+    const Failure removal = removeTree(*from, {}, removedAny);
     if (removal && !removedAny)
-        removeQuietly(to);
-    return report(removal, Verb::Move, from, to, errorDescription);
+        removeQuietly(*to);
+    return report(removal, Verb::Move, source, destination, errorDescription);
 }
 
 bool moveItemAtPath(const QString& source, const QString& destination, QString* errorDescription)
 {
-    const NativePath from = native(source), to = native(destination);
+    const std::optional<NativePath> from = native(source), to = native(destination);
     struct stat info;
-    if (from.empty() || ::lstat(from.c_str(), &info) != 0)
-        return report({Failure::Reading, from.empty() ? ENOENT : errno, {}}, Verb::Move, from, to,
-                      errorDescription);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (!from || from->empty() || ::lstat(from->c_str(), &info) != 0)
+        return report({Failure::Reading, from && !from->empty() ? errno : ENOENT, {}}, Verb::Move,
+                      source, destination, errorDescription);
+    if (!to)
+        return report(kNoSuchDestination, Verb::Move, source, destination, errorDescription);
+    if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) == 0)
         return true;
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
         // No no-replace rename here (or a folder into itself, which a plain rename refuses
         // too): test and rename.
         struct stat existing;
-        if (::lstat(to.c_str(), &existing) == 0)
+        if (::lstat(to->c_str(), &existing) == 0)
             error = EEXIST;
         else
-            error = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+            error = ::rename(from->c_str(), to->c_str()) == 0 ? 0 : errno;
         if (error == 0)
             return true;
     }
     if (error == EXDEV)
         return moveItemByCopying(source, destination, errorDescription);
-    return report({Failure::Writing, error, {}}, Verb::Move, from, to, errorDescription);
+    return report({Failure::Writing, error, {}}, Verb::Move, source, destination, errorDescription);
 }
 
 } // namespace fileops

@@ -7,9 +7,9 @@
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/extractors/TextContent.h"
 #include "platform/metadata/extractors/UserTags.h"
+#include "utils/NativePaths.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <fcntl.h>
 
 using mdq::Attribute;
@@ -65,7 +65,7 @@ void ItemAttributes::resetForEntry(std::string_view folder, std::string_view nam
 
 bool ItemAttributes::resetForPath(const QString& path)
 {
-    QByteArray native = QFile::encodeName(path);
+    QByteArray native = paths::toNative(path).value_or(QByteArray());
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
     struct stat found = {};
@@ -101,7 +101,7 @@ void ItemAttributes::forgetValues(Kind kind, bool followLinks)
 
 QString ItemAttributes::path() const
 {
-    return QString::fromUtf8(m_path.data(), qsizetype(m_path.size()));
+    return paths::fromNative(m_path);
 }
 
 std::string_view ItemAttributes::name() const
@@ -176,7 +176,7 @@ const std::optional<extractors::PdfFacts>& ItemAttributes::pdfFacts()
     if (!m_pdfRead) {
         m_pdfRead = true;
         if (conformsTo("com.adobe.pdf"))
-            m_pdfFacts = extractors::readPdfFacts(path());
+            m_pdfFacts = extractors::readPdfFacts(paths::ReachablePath(path()).path());
     }
     return m_pdfFacts;
 }
@@ -188,7 +188,8 @@ const std::optional<QByteArray>& ItemAttributes::textContent()
         if (conformsTo("public.text"))
             m_textContent = extractors::plainTextContent(nativePath(), m_followLinks);
         else if (conformsTo("com.adobe.pdf"))
-            m_textContent = extractors::readPdfText(path(), extractors::kTextContentLimit);
+            m_textContent = extractors::readPdfText(paths::ReachablePath(path()).path(),
+                                                    extractors::kTextContentLimit);
     }
     return m_textContent;
 }
@@ -199,7 +200,8 @@ void ItemAttributes::readPixelSize()
     m_computed.set(size_t(index(Attribute::PixelHeight)));
     if (!conformsTo("public.image"))
         return;
-    if (const std::optional<QSize> size = extractors::imagePixelSize(path())) {
+    if (const std::optional<QSize> size =
+            extractors::imagePixelSize(paths::ReachablePath(path()).path())) {
         m_values[size_t(index(Attribute::PixelWidth))] = double(size->width());
         m_values[size_t(index(Attribute::PixelHeight))] = double(size->height());
     }

@@ -2,10 +2,10 @@
 // user's standard folders.
 #include "platform/workspace/Workspace.h"
 
+#include "utils/NativePaths.h"
 #include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -52,7 +52,8 @@ QStringList hiddenNamesInFolder(const QString& folder)
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())
-            names.append(QString::fromUtf8(line));
+            names.append(
+                paths::fromNative(std::string_view(line.constData(), size_t(line.size()))));
     }
     return names;
 }
@@ -66,7 +67,7 @@ bool isPackagePath(const QString& path)
 {
     const QString extension = paths::pathExtension(path).toLower();
     return !extension.isEmpty() && bundleExtensions().contains(extension) &&
-           QFileInfo(path).isDir();
+           paths::isFolderAtPath(path);
 }
 
 QString documentsFolder()

@@ -110,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"Dropbox/Photos", Rule::TryRemovingItems},
                       SourceCase{"Dropbox/PUBLIC", Rule::TryRemovingItems},
                       SourceCase{"Dropbox/Photos/x.jpg", Rule::Moved},
-                      SourceCase{"Dropbox2/a.txt", Rule::Moved},
+                      // Inside goes by path components: a sibling folder whose name
+                      // begins with the Dropbox folder's is outside it.
+                      SourceCase{"Dropbox2/a.txt", Rule::NotInDropbox},
+                      SourceCase{"DropboxX", Rule::NotInDropbox},
                       // The rules judge the item the path names, not its spelling.
                       SourceCase{"Dropbox/", Rule::DropboxFolder},
                       SourceCase{"Dropbox/Apps/vantree/uploads/", Rule::RequiredForVantree},
@@ -192,6 +195,11 @@ TEST_F(MoveFromCloudTest, FailuresAreReportedAndMoveNothing)
                         "No such file or directory")
              .arg(home.file("Nowhere"))},
         {"no path", {}, {}, "Not removed from Dropbox, no path was given"},
+        {"destination folder holding U+0000", home.file("Dropbox/a.txt"),
+         home.file("Documents") + QChar(0) + "x",
+         QStringLiteral("Not removed from Dropbox, error was “a.txt” couldn’t be moved to “%1”: "
+                        "No such file or directory")
+             .arg(home.file("Documents") + QChar(0) + "x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +209,96 @@ TEST_F(MoveFromCloudTest, FailuresAreReportedAndMoveNothing)
         EXPECT_EQ(contents("Dropbox/a.txt"), "a");
     }
 }
+
+// The system would see these paths only up to their U+0000, where they name the Dropbox
+// folder or one of its required folders: they name nothing, and are refused as such.
+TEST_F(MoveFromCloudTest, PathsHoldingNulAreRefusedAndMoveNothing)
+{
+    home.writeFile("Dropbox/Photos/p.jpg", "p");
+    home.makeFolder("Dropbox/Public");
+    const QChar nul(0);
+    const QString sources[] = {dropbox + nul + "x", dropbox + "/Photos" + nul,
+                               dropbox + "/Public" + nul, QString(nul),
+                               dropbox + "/Photos/p.jpg" + nul};
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        const QJsonObject result = moveRequest(source, storageRoot);
+        EXPECT_EQ(text(result, "error"), refusal(Rule::NotInDropbox).arg(source));
+        EXPECT_FALSE(result.contains("message"));
+    }
+    EXPECT_EQ(contents("Dropbox/Photos/p.jpg"), "p");
+    EXPECT_TRUE(QFileInfo(home.file("Dropbox/Public")).isDir());
+    EXPECT_TRUE(QFileInfo(storageRoot).isDir());
+    EXPECT_FALSE(QFileInfo::exists(home.file("Downloads")));
+}
+
+struct LinkCase
+{
+    const char* source; // below the home folder
+    Rule rule;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out)
+{
+    *out << c.source;
+}
+
+// Links inside the Dropbox folder: the rules judge the item the path reaches, with the
+// links on the way resolved; a link that is the item itself is moved as a link.
+class MoveThroughLinksTest : public ActionsFixture, public ::testing::WithParamInterface<LinkCase>
+{
+protected:
+    void SetUp() override
+    {
+        ActionsFixture::SetUp();
+        home.writeFile("Documents/thesis.txt", "thesis");
+        home.writeFile("Dropbox/Work/w.txt", "work");
+        home.writeFile("Dropbox/Apps/vantree/data.vtrdata/sessions/s.json", "{}");
+        link("Dropbox/doclink", home.file("Documents"));
+        link("Dropbox/datalink", storageRoot + "/data.vtrdata");
+        link("Dropbox/homelink", home.path());
+        link("Dropbox/worklink", "Work");
+    }
+
+    void link(const char* relative, const QString& target)
+    {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                            QFile::encodeName(home.file(relative)).constData()),
+                  0);
+    }
+};
+
+TEST_P(MoveThroughLinksTest, JudgesTheItemTheLinksLeadTo)
+{
+    const LinkCase& c = GetParam();
+    const QString source = home.file(c.source);
+    const bool sourceIsLink = QFileInfo(source).isSymLink();
+
+    const QJsonObject result = moveRequest(source, storageRoot);
+
+    if (c.rule == Rule::Moved) {
+        EXPECT_EQ(text(result, "message"), "Moved out of Dropbox");
+        EXPECT_FALSE(QFileInfo(source).exists() || QFileInfo(source).isSymLink());
+        const QString name = QFileInfo(source).fileName();
+        EXPECT_EQ(entries(kMoveOutFolder), QStringList{name});
+        EXPECT_EQ(QFileInfo(home.file(kMoveOutFolder + "/" + name)).isSymLink(), sourceIsLink);
+    } else {
+        EXPECT_EQ(text(result, "error"), refusal(c.rule).arg(source));
+        EXPECT_FALSE(QFileInfo::exists(home.file("Downloads/From Dropbox")));
+    }
+    // Whatever was asked, nothing outside the Dropbox folder or in the data folder moved.
+    EXPECT_EQ(contents("Documents/thesis.txt"), "thesis");
+    EXPECT_EQ(contents("Dropbox/Apps/vantree/data.vtrdata/sessions/s.json"), "{}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, MoveThroughLinksTest,
+    ::testing::Values(LinkCase{"Dropbox/doclink/thesis.txt", Rule::NotInDropbox},
+                      LinkCase{"Dropbox/datalink/sessions", Rule::RequiredForVantree},
+                      LinkCase{"Dropbox/homelink/Dropbox", Rule::DropboxFolder},
+                      LinkCase{"Dropbox/homelink/Documents/thesis.txt", Rule::NotInDropbox},
+                      LinkCase{"Dropbox/worklink/w.txt", Rule::Moved},
+                      LinkCase{"Dropbox/doclink", Rule::Moved}));
 
 TEST(MoveWithoutDropboxFolder, EverySourceIsRefusedAsNotInTheDropboxFolder)
 {

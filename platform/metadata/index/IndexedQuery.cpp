@@ -9,10 +9,12 @@
 #include "platform/metadata/scan/ScopeWalker.h"
 #include "platform/metadata/scan/SearchScope.h"
 #include "utils/Logging.h"
+#include "utils/NativePaths.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 
@@ -20,9 +22,23 @@ namespace mdindex {
 
 namespace {
 
-std::string nativeOf(const QString& path)
+// The path's bytes, or nothing when no item can have the name.
+std::optional<std::string> nativeOf(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    const std::optional<QByteArray> bytes = paths::toNative(path);
+    if (!bytes)
+        return std::nullopt;
+    return bytes->toStdString();
+}
+
+// The path with every link resolved, as bytes; nothing when nothing is there.
+std::optional<std::string> canonicalOf(const QString& path)
+{
+    const std::optional<std::string> native = nativeOf(path);
+    char resolved[PATH_MAX];
+    if (!native || native->empty() || !::realpath(native->c_str(), resolved))
+        return std::nullopt;
+    return std::string(resolved);
 }
 
 // True when a root holds the folder and the index holds what lies below it: no link and no
@@ -30,17 +46,18 @@ std::string nativeOf(const QString& path)
 // entries out, but a scan of a hidden folder lists its entries).
 bool liesInsideRoot(const QString& folder, const QStringList& roots)
 {
-    const std::string native = nativeOf(folder);
-    if (scan::isPseudoFileSystemPath(native) || extractors::isSystemPath(native))
+    const std::optional<std::string> native = nativeOf(folder);
+    if (!native || scan::isPseudoFileSystemPath(*native) || extractors::isSystemPath(*native))
         return false;
     for (const QString& root : roots) {
         if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
             continue;
         if (folder.mid(root.size()).contains(QLatin1String("/.")))
             return false;
-        const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        return !canonical.isEmpty() && canonical == canonicalRoot + folder.mid(root.size());
+        const std::optional<std::string> canonicalRoot = canonicalOf(root);
+        const std::optional<std::string> canonical = canonicalOf(folder);
+        const std::optional<std::string> below = nativeOf(folder.mid(root.size()));
+        return canonicalRoot && canonical && below && *canonical == *canonicalRoot + *below;
     }
     return false;
 }
@@ -196,7 +213,7 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
         }
         if (!liesInsideRoot(folder, roots))
             return false;
-        ranges.push_back(nativeOf(folder));
+        ranges.push_back(*nativeOf(folder));
     }
     if (!wholeIndex) {
         if (ranges.empty())

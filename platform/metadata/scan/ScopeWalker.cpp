@@ -1,8 +1,8 @@
 #include "platform/metadata/scan/ScopeWalker.h"
 
 #include "platform/metadata/extractors/SystemFiles.h"
+#include "utils/NativePaths.h"
 
-#include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <climits>
@@ -178,7 +178,8 @@ void walkFolders(const QStringList& folders, const WalkOptions& options, const E
 {
     std::vector<PendingFolder> named;
     for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
-        std::string path = QFile::encodeName(*it).toStdString();
+        // A folder that no item can be (its path holds U+0000) is left out.
+        std::string path = paths::toNative(*it).value_or(QByteArray()).toStdString();
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         if (path.empty() || isPseudoFileSystemPath(path) || resolvesIntoPseudoFileSystem(path))

@@ -393,6 +393,35 @@ TEST_P(MoveItemTest, NeverReplacesAndReportsAMissingSource)
 INSTANTIATE_TEST_SUITE_P(RenameAndCopy, MoveItemTest,
                          ::testing::Values(&fileops::moveItemAtPath, &fileops::moveItemByCopying));
 
+// The system would see a path holding U+0000 only up to it, where it names another item:
+// no operation acts on such a path.
+TEST(PathsHoldingNul, NameNothingAndChangeNothing)
+{
+    Scratch s;
+    s.write("box/a.txt", "a");
+    s.folder("dest");
+    const QString box = s.path("box") + QChar(0);
+    const QString intoDest = s.path("dest") + QChar(0) + "/a.txt";
+    const QString missing =
+        QStringLiteral("“box") + QChar(0) + "” couldn’t be %1: No such file or directory";
+
+    EXPECT_FALSE(fileops::itemExistsAtPath(box));
+    EXPECT_FALSE(fileops::contentsEqualAtPath(box, s.path("box")));
+    QString error;
+    EXPECT_FALSE(fileops::moveItemAtPath(box, s.path("dest/box"), &error));
+    EXPECT_EQ(error, missing.arg("moved"));
+    EXPECT_FALSE(fileops::moveItemByCopying(box, s.path("dest/box"), &error));
+    EXPECT_EQ(error, missing.arg("moved"));
+    EXPECT_FALSE(fileops::copyItemAtPath(box, s.path("dest/box"), &error));
+    EXPECT_EQ(error, missing.arg("copied"));
+    EXPECT_FALSE(fileops::copyItemAtPath(s.path("box/a.txt"), intoDest, &error));
+    EXPECT_EQ(error, QStringLiteral("“a.txt” couldn’t be copied to “%1”: No such file or directory")
+                         .arg(s.path("dest") + QChar(0)));
+
+    EXPECT_EQ(s.entries("box"), QStringList{"a.txt"});
+    EXPECT_TRUE(s.entries("dest").isEmpty());
+}
+
 TEST(MoveItemByCopying, KeepsTheSourceWhenItCannotBeRemoved)
 {
     if (::geteuid() == 0)

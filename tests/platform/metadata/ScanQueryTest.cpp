@@ -207,7 +207,9 @@ TEST_F(ScanQuery, OddNamesAndUnreadableFolders)
     ::chmod(QFile::encodeName(at(QStringLiteral("locked"))).constData(), 0755);
     // QTemporaryDir cannot remove a name it cannot decode.
     ::unlink(odd.constData());
-    EXPECT_TRUE(hits.contains(QStringLiteral("odd-\uFFFD\uFFFD-name.txt")))
+    // Its path carries the bytes that are no UTF-8 as escapes, so that it names the file.
+    EXPECT_TRUE(hits.contains(QStringLiteral("odd-") + QChar(0xDCFF) + QChar(0xDCFE) +
+                              QStringLiteral("-name.txt")))
         << hits.join(u',').toStdString();
     if (::geteuid() != 0)
         EXPECT_FALSE(hits.contains(QStringLiteral("locked/inside-odd.txt")));
