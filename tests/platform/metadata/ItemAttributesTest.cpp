@@ -4,6 +4,7 @@
 #include "platform/metadata/extractors/PhotoKeywords.h"
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/extractors/TextContent.h"
+#include "tests/platform/quicklook/ImageFixtures.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -145,6 +146,36 @@ TEST(ItemAttributes, ImageHeadersGivePixelSizes)
     EXPECT_FALSE(attribute(broken, md::kMDItemPixelWidth).isValid());
     EXPECT_FALSE(attribute(text, md::kMDItemPixelWidth).isValid());
     EXPECT_FALSE(attribute(png, md::kMDItemNumberOfPages).isValid());
+}
+
+// The sizes are those of the picture as it is shown: turned by its EXIF orientation.
+TEST(ItemAttributes, PixelSizesAreThoseOfThePictureAsShown)
+{
+    using fixtures::OrientationTag;
+    const QByteArray photo =
+        fixtures::encoded(fixtures::solidImage(QSize(400, 200), Qt::red), "jpeg");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"plain.jpg", photo, QSize(400, 200)},
+        {"short6.jpg", fixtures::jpegWithOrientation(photo, 6), QSize(200, 400)},
+        {"long6.jpg", fixtures::jpegWithOrientation(photo, 6, OrientationTag::LongLittleEndian),
+         QSize(200, 400)},
+        {"long8.jpg", fixtures::jpegWithOrientation(photo, 8, OrientationTag::LongBigEndian),
+         QSize(200, 400)},
+        {"long3.jpg", fixtures::jpegWithOrientation(photo, 3, OrientationTag::LongLittleEndian),
+         QSize(400, 200)},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(dir, QString::fromUtf8(c.name), c.bytes);
+        EXPECT_EQ(attribute(path, md::kMDItemPixelWidth), QVariant(double(c.size.width())));
+        EXPECT_EQ(attribute(path, md::kMDItemPixelHeight), QVariant(double(c.size.height())));
+    }
 }
 
 TEST(ItemAttributes, PdfPagesSizeKeywordsAndText)

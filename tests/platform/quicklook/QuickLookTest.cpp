@@ -96,6 +96,46 @@ TEST_F(QuickLookTest, ExifOrientationTurnsThePictureWithinTheBox)
     EXPECT_TRUE(fixtures::isNear(result.image.pixel(24, 90), Qt::blue));
 }
 
+TEST_F(QuickLookTest, ExifOrientationStoredAsALongIsAppliedToo)
+{
+    // Stored 400x200, its left half red.
+    const QByteArray stored =
+        fixtures::encoded(fixtures::twoToneImage(QSize(400, 200), Qt::Horizontal, 200), "jpeg");
+    using fixtures::OrientationTag;
+    const struct
+    {
+        const char* label;
+        int orientation;
+        OrientationTag tag;
+        QSize shown;
+        QPoint red; // where the stored left half is shown
+        QPoint blue;
+    } cases[] = {
+        {"LONG 6: turned clockwise", 6, OrientationTag::LongLittleEndian, QSize(48, 96),
+         QPoint(24, 5), QPoint(24, 90)},
+        {"big-endian LONG 6", 6, OrientationTag::LongBigEndian, QSize(48, 96), QPoint(24, 5),
+         QPoint(24, 90)},
+        {"LONG 8: turned anticlockwise", 8, OrientationTag::LongLittleEndian, QSize(48, 96),
+         QPoint(24, 90), QPoint(24, 5)},
+        {"SHORT 8", 8, OrientationTag::ShortLittleEndian, QSize(48, 96), QPoint(24, 90),
+         QPoint(24, 5)},
+        {"LONG 3: upside down", 3, OrientationTag::LongLittleEndian, QSize(128, 64),
+         QPoint(120, 32), QPoint(5, 32)},
+        {"LONG 9: out of range, as stored", 9, OrientationTag::LongLittleEndian, QSize(128, 64),
+         QPoint(5, 32), QPoint(120, 32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = write(QStringLiteral("turned.jpg"),
+                                   fixtures::jpegWithOrientation(stored, c.orientation, c.tag));
+        const Thumbnail result = thumbnail(path, QSizeF(128, 96));
+        ASSERT_FALSE(result.image.isNull());
+        EXPECT_EQ(result.image.size(), c.shown);
+        EXPECT_TRUE(fixtures::isNear(result.image.pixel(c.red), Qt::red));
+        EXPECT_TRUE(fixtures::isNear(result.image.pixel(c.blue), Qt::blue));
+    }
+}
+
 TEST_F(QuickLookTest, DocumentsAndDrawingsFillTheBox)
 {
     struct Case
