@@ -15,6 +15,7 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
+#include <zlib.h>
 
 namespace {
 
@@ -148,7 +149,32 @@ TEST(ItemAttributes, ImageHeadersGivePixelSizes)
     EXPECT_FALSE(attribute(png, md::kMDItemNumberOfPages).isValid());
 }
 
-// The sizes are those of the picture as it is shown: turned by its EXIF orientation.
+// The bytes in a gzip stream, as .svgz files hold drawings.
+QByteArray gzipped(const QByteArray& bytes)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                           Z_DEFAULT_STRATEGY),
+              Z_OK);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray drawing(const char* rootAttributes)
+{
+    return QByteArray("<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' ") +
+           rootAttributes + "><rect width='10' height='10'/></svg>";
+}
+
+// The sizes are those of the picture as it is shown: turned by its EXIF orientation, SVG
+// lengths in absolute units at 96 dots per inch.
 TEST(ItemAttributes, PixelSizesAreThoseOfThePictureAsShown)
 {
     using fixtures::OrientationTag;
@@ -168,6 +194,15 @@ TEST(ItemAttributes, PixelSizesAreThoseOfThePictureAsShown)
          QSize(200, 400)},
         {"long3.jpg", fixtures::jpegWithOrientation(photo, 3, OrientationTag::LongLittleEndian),
          QSize(400, 200)},
+        {"cm.svg", drawing("width='40cm' height='20cm'"), QSize(1512, 756)},
+        {"pt and in.svg", drawing("width='72pt' height='0.5in' viewBox='0 0 2 1'"), QSize(96, 48)},
+        {"pc and mm.svg", drawing("width='6pc' height=' 10mm '"), QSize(96, 38)},
+        {"px.svg", drawing("width='160px' height='90'"), QSize(160, 90)},
+        {"view box.svg", drawing("viewBox='0 0 50 25'"), QSize(50, 25)},
+        {"mixed.svg", drawing("width='1in' height='48'"), QSize(96, 48)},
+        // Lengths no picture has are left to Qt's reading.
+        {"huge.svg", drawing("width='1e300cm' height='-2in' viewBox='0 0 30 20'"), QSize(30, 20)},
+        {"packed.svg", gzipped(drawing("width='40cm' height='1in'")), QSize(1512, 96)},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
