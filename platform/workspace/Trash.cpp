@@ -1,11 +1,12 @@
 // Moving items to the freedesktop.org Trash. Each item gets a record in the Trash's info
 // folder before it is moved into its files folder; the record names the original path
-// percent-encoded (UTF-8 bytes, "/" kept), so that file managers and trash tools restore
-// names holding "%", spaces or any other byte to the right place.
+// percent-encoded from its bytes ("/" and the unreserved characters kept), so that file
+// managers and trash tools restore names holding "%", spaces or any other byte to the
+// right place.
 //
-// Items on the home folder's file system go to the home Trash ($XDG_DATA_HOME/Trash); items
-// on another volume go to that volume's own Trash ($topdir/.Trash/$uid or
-// $topdir/.Trash-$uid), whose records name the path relative to the volume's top folder.
+// Items on the file system of the home Trash ($XDG_DATA_HOME/Trash) go there; items on
+// another volume go to that volume's own Trash ($topdir/.Trash/$uid or $topdir/.Trash-$uid),
+// whose records name the path relative to the volume's top folder.
 #include "platform/workspace/Workspace.h"
 #include "utils/Clock.h"
 #include "utils/Logging.h"
