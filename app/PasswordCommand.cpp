@@ -106,7 +106,21 @@ int runPasswordCommand(CommandContext& context)
         }
         password = *line;
     }
-    if (!ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword())) {
+    // Run from a terminal, a person is there to answer the prompt a keyring may show; a
+    // script is not, and gets the agent's own short wait.
+    const auto waiter = ::isatty(STDIN_FILENO) || ::isatty(STDERR_FILENO)
+                            ? ls_Keychain::Waiter::Person
+                            : ls_Keychain::Waiter::Background;
+    switch (ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword(), waiter)) {
+    case ls_Keychain::WriteResult::Stored:
+        break;
+    case ls_Keychain::WriteResult::Unanswered:
+        printError(QStringLiteral("vantree: the %1 password store did not answer in time; the "
+                                  "keyring may still apply the change when its prompt is "
+                                  "answered\n")
+                       .arg(ls_Keychain::storeName()));
+        return 1;
+    case ls_Keychain::WriteResult::Failed:
         printError(QStringLiteral("vantree: the password could not be stored in the %1 "
                                   "password store (run with --log-stderr for the reason)\n")
                        .arg(ls_Keychain::storeName()));

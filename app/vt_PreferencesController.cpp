@@ -62,7 +62,9 @@ vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(pa
 
 void vt_PreferencesController::setPassword(const QString& password)
 {
-    ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword());
+    // The person at the window can answer the prompt a keyring may show for the change.
+    ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword(),
+                           ls_Keychain::Waiter::Person);
     if (vt_AppDelegate* delegate = vt_AppDelegate::shared())
         delegate->updateComputerInfo();
     else

@@ -39,8 +39,10 @@ void vt_Searcher::runRequests(const QJsonValue& requests)
         if (!element.isObject())
             continue;
         QJsonObject request = element.toObject();
-        // Only decryption may vouch that a request arrived encrypted.
+        // Only decryption may vouch that a request arrived encrypted, and ask for an
+        // encrypted reply.
         request.remove(QLatin1String("request_decrypted_ok"));
+        request.remove(QLatin1String("encrypt_reply"));
         auto* operation = new vt_Searcher;
         operation->setTheRequest(request);
         const QString typeKey = QStringLiteral("request_type");

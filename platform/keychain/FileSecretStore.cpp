@@ -94,7 +94,9 @@ public:
         return QStringLiteral("password store: file %1").arg(filePath());
     }
 
-    ls_Keychain::ReadResult read(const QString& account, QString& error) override
+    // A local file answers at once: the waits do not apply.
+    ls_Keychain::ReadResult read(const QString& account, std::chrono::milliseconds,
+                                 QString& error) override
     {
         using Status = ls_Keychain::ReadResult::Status;
         const std::optional<QJsonObject> secrets = loadSecrets(filePath(), error);
@@ -110,21 +112,25 @@ public:
         return {Status::Found, secret.toString()};
     }
 
-    bool write(const QString& account, const QString& secret, QString& error) override
+    ls_Keychain::WriteResult write(const QString& account, const QString& secret,
+                                   std::chrono::milliseconds, QString& error) override
     {
+        using Result = ls_Keychain::WriteResult;
         const QString path = filePath();
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
             error = QStringLiteral("cannot create the folder of %1").arg(path);
-            return false;
+            return Result::Failed;
         }
         // A file that cannot be read is left alone rather than replaced by one that would
         // lose the other accounts' secrets.
         std::optional<QJsonObject> secrets = loadSecrets(path, error);
         if (!secrets)
-            return false;
+            return Result::Failed;
         secrets->insert(account, secret);
         return replaceAtomically(path, QJsonDocument(*secrets).toJson(QJsonDocument::Indented),
-                                 error);
+                                 error)
+                   ? Result::Stored
+                   : Result::Failed;
     }
 
 private:

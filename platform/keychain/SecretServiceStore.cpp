@@ -8,6 +8,7 @@
 #include "platform/keychain/SecretStore.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <functional>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr char kServiceName[] = "VantreeOSX";
 constexpr guint kProbeTimeoutMs = 5000;
-constexpr guint kCallTimeoutMs = 15000;
 // After cancelling, how long to wait for the call to wind down before abandoning it.
 constexpr guint kCancelGraceMs = 1000;
 
@@ -106,13 +106,19 @@ bool runBounded(const StartCall& start, const FinishCall& finish, guint timeoutM
         g_cancellable_cancel(cancellable);
         waitFor(*completion, kCancelGraceMs);
         error = QStringLiteral("the Secret Service did not answer within %1 seconds")
-                    .arg(timeoutMs / 1000);
+                    .arg(qRound(double(timeoutMs) / 1000.0));
     } else {
         finish(completion->result);
     }
     g_object_unref(cancellable);
     g_main_context_pop_thread_default(storeContext());
     return completed;
+}
+
+// The wait in milliseconds as the GLib calls take it, at least one.
+guint milliseconds(std::chrono::milliseconds wait)
+{
+    return guint(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 1, G_MAXINT));
 }
 
 QString takeError(GError* error)
@@ -134,7 +140,8 @@ public:
         return QStringLiteral("password store: Secret Service (org.freedesktop.secrets)");
     }
 
-    ls_Keychain::ReadResult read(const QString& account, QString& error) override
+    ls_Keychain::ReadResult read(const QString& account, std::chrono::milliseconds wait,
+                                 QString& error) override
     {
         using Status = ls_Keychain::ReadResult::Status;
         if (!busAddressSet(error))
@@ -158,14 +165,16 @@ public:
                 secret_password_free(secret);
             }
         };
-        runBounded(start, finish, kCallTimeoutMs, error);
+        runBounded(start, finish, milliseconds(wait), error);
         return answer;
     }
 
-    bool write(const QString& account, const QString& secret, QString& error) override
+    ls_Keychain::WriteResult write(const QString& account, const QString& secret,
+                                   std::chrono::milliseconds wait, QString& error) override
     {
+        using Result = ls_Keychain::WriteResult;
         if (!busAddressSet(error))
-            return false;
+            return Result::Failed;
         const QByteArray accountBytes = account.toUtf8();
         const QByteArray secretBytes = secret.toUtf8();
         const QByteArray label = QByteArray(kServiceName) + " (" + accountBytes + ')';
@@ -182,8 +191,10 @@ public:
             if (!stored)
                 error = takeError(storeError);
         };
-        runBounded(start, finish, kCallTimeoutMs, error);
-        return stored;
+        // A keyring whose prompt is answered after the wait may still store the secret.
+        if (!runBounded(start, finish, milliseconds(wait), error))
+            return Result::Unanswered;
+        return stored ? Result::Stored : Result::Failed;
     }
 
 private:

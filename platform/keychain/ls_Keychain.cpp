@@ -4,11 +4,19 @@
 #include "platform/settings/UserDefaults.h"
 #include "utils/Logging.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
+// Serialises the calls: the choice of the store and each call of it.
 QMutex gMutex;
+
+// The waits, in milliseconds.
+std::atomic<qint64> gBackgroundWait{SecretStoreWaits{}.background.count()};
+std::atomic<qint64> gPersonWait{SecretStoreWaits{}.person.count()};
 
 // The user default naming the store that the password was last saved in.
 constexpr char kSavedInKey[] = "PasswordStore";
@@ -30,11 +38,13 @@ struct Inputs
     }
 };
 
-// The store in use and what it was chosen from. Chosen again only when the inputs change.
+// The store in use and what it was chosen from. Chosen again only when the inputs change,
+// unless a test put a store of its own in place.
 struct Choice
 {
     Inputs inputs;
     std::unique_ptr<SecretStore> store;
+    std::unique_ptr<SecretStore> replacement;
 };
 
 Choice& choice()
@@ -72,6 +82,8 @@ std::unique_ptr<SecretStore> chooseStore(const Inputs& inputs)
 SecretStore& currentStore()
 {
     Choice& current = choice();
+    if (current.replacement)
+        return *current.replacement;
     const Inputs inputs = Inputs::now();
     if (!current.store || !(current.inputs == inputs)) {
         std::unique_ptr<SecretStore> chosen = chooseStore(inputs);
@@ -84,27 +96,73 @@ SecretStore& currentStore()
     return *current.store;
 }
 
+// Holds gMutex for one call and tells how much of the waiter's time is left for the
+// store. A call that waits its whole time for another to end gets no lock.
+class CallLock
+{
+public:
+    explicit CallLock(ls_Keychain::Waiter waiter)
+        : m_deadline(waiter == ls_Keychain::Waiter::Person ? gPersonWait.load()
+                                                           : gBackgroundWait.load()),
+          m_lock(gMutex, std::defer_lock)
+    {
+        m_lock.try_lock_for(std::chrono::milliseconds(m_deadline.remainingTime()));
+    }
+
+    bool locked() const { return m_lock.owns_lock(); }
+    std::chrono::milliseconds remaining() const
+    {
+        return std::chrono::milliseconds(std::max<qint64>(m_deadline.remainingTime(), 1));
+    }
+
+private:
+    QDeadlineTimer m_deadline;
+    std::unique_lock<QMutex> m_lock;
+};
+
+const QString kBusy = QStringLiteral("another call of the password store did not end in time");
+
 } // namespace
 
 bool ls_Keychain::setString(const QString& text, const QString& forKey)
 {
-    QMutexLocker lock(&gMutex);
+    return setString(text, forKey, Waiter::Background) == WriteResult::Stored;
+}
+
+ls_Keychain::WriteResult ls_Keychain::setString(const QString& text, const QString& forKey,
+                                                Waiter waiter)
+{
+    CallLock lock(waiter);
     QString error;
-    SecretStore& store = currentStore();
-    if (store.write(forKey, text, error)) {
-        if (UserDefaults::value(QLatin1String(kSavedInKey)).toString() != store.name())
+    WriteResult result = WriteResult::Failed;
+    if (!lock.locked()) {
+        error = kBusy;
+    } else {
+        SecretStore& store = currentStore();
+        result = store.write(forKey, text, lock.remaining(), error);
+        if (result == WriteResult::Stored &&
+            UserDefaults::value(QLatin1String(kSavedInKey)).toString() != store.name())
             UserDefaults::setValue(QLatin1String(kSavedInKey), store.name());
-        return true;
     }
-    qCWarning(lcPlatform, "error setting password %s", qUtf8Printable(error));
-    return false;
+    if (result == WriteResult::Unanswered)
+        qCWarning(lcPlatform,
+                  "error setting password %s; the keyring may still apply the change when its "
+                  "prompt is answered",
+                  qUtf8Printable(error));
+    else if (result == WriteResult::Failed)
+        qCWarning(lcPlatform, "error setting password %s", qUtf8Printable(error));
+    return result;
 }
 
 ls_Keychain::ReadResult ls_Keychain::stringForKey(const QString& key)
 {
-    QMutexLocker lock(&gMutex);
+    CallLock lock(Waiter::Background);
     QString error;
-    ReadResult result = currentStore().read(key, error);
+    ReadResult result{ReadResult::Status::Failed, {}};
+    if (!lock.locked())
+        error = kBusy;
+    else
+        result = currentStore().read(key, lock.remaining(), error);
     if (result.failed())
         qCWarning(lcPlatform, "error getting password %s", qUtf8Printable(error));
     return result;
@@ -114,4 +172,16 @@ QString ls_Keychain::storeName()
 {
     QMutexLocker lock(&gMutex);
     return currentStore().name();
+}
+
+void setSecretStore(std::unique_ptr<SecretStore> replacement)
+{
+    QMutexLocker lock(&gMutex);
+    choice().replacement = std::move(replacement);
+}
+
+void setSecretStoreWaits(SecretStoreWaits waits)
+{
+    gBackgroundWait = waits.background.count();
+    gPersonWait = waits.person.count();
 }

@@ -8,6 +8,7 @@ inline constexpr char kMDItemFSName[] = "kMDItemFSName";
 inline constexpr char kMDItemDisplayName[] = "kMDItemDisplayName";
 inline constexpr char kMDItemFSSize[] = "kMDItemFSSize";
 inline constexpr char kMDItemContentModificationDate[] = "kMDItemContentModificationDate";
+inline constexpr char kMDItemFSContentChangeDate[] = "kMDItemFSContentChangeDate";
 inline constexpr char kMDItemContentType[] = "kMDItemContentType";
 inline constexpr char kMDItemContentTypeTree[] = "kMDItemContentTypeTree";
 inline constexpr char kMDItemPixelWidth[] = "kMDItemPixelWidth";

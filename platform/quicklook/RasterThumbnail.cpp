@@ -1,3 +1,4 @@
+#include "platform/metadata/extractors/ExifOrientation.h"
 #include "platform/quicklook/ThumbnailSources.h"
 
 #include <QFile>
@@ -129,12 +130,15 @@ bool isPicturedFormat(const QByteArray& format)
 
 std::optional<QImage> readScaledImage(QImageReader& reader, const QSizeF& box, bool progressiveJpeg)
 {
-    reader.setAutoTransform(true);
+    // The orientation is applied here rather than by the reader, which misses a JPEG's
+    // orientation stored as a LONG.
+    reader.setAutoTransform(false);
+    const QImageIOHandler::Transformations shown = extractors::shownTransformation(reader);
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return std::nullopt;
     // The scaled size applies to the stored image, before its orientation is applied.
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const bool turned = shown.testFlag(QImageIOHandler::TransformationRotate90);
     const QSize target = fittedSize(declared, turned ? box.transposed() : box);
     if (target.isEmpty())
         return std::nullopt;
@@ -151,7 +155,7 @@ std::optional<QImage> readScaledImage(QImageReader& reader, const QSizeF& box, b
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
-    return image;
+    return extractors::transformedForShowing(image, shown);
 }
 
 Thumbnail rasterThumbnail(const QString& path, const QSizeF& box)

@@ -6,8 +6,8 @@
 #include <QHash>
 #include <QImageReader>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <zlib.h>
 
 namespace quicklook::detail {
@@ -86,6 +86,28 @@ QHash<QByteArray, QByteArray> pngTexts(QIODevice& file)
     }
 }
 
+// The file's URI as GLib writes it (g_filename_to_uri), which names the desktop's cache
+// entries: the path's bytes with all but the unreserved characters and !$&'()*+,=:@/
+// escaped, upper-case hexadecimal digits.
+QByteArray cacheUri(const QFileInfo& file)
+{
+    return QByteArrayLiteral("file://") +
+           QFile::encodeName(file.absoluteFilePath()).toPercentEncoding("!$&'()*+,=:@/");
+}
+
+// The whole seconds of a Thumb::MTime value; writers may add a fraction
+// ("1797628724.678854").
+std::optional<qint64> wholeSeconds(const QByteArray& text)
+{
+    const qsizetype point = text.indexOf('.');
+    const QByteArray fraction = point < 0 ? QByteArray() : text.mid(point + 1);
+    if (!std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = text.left(point < 0 ? text.size() : point).toLongLong(&ok);
+    return ok ? std::optional(seconds) : std::nullopt;
+}
+
 } // namespace
 
 QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box)
@@ -93,19 +115,19 @@ QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box)
     // The freedesktop.org thumbnail cache: <md5 of the file URI>.png
     // in one folder per size, from 128 to 1024 pixels on the longer side. A thumbnail is
     // fresh when it names the file's URI and its modification time in whole seconds.
-    const QByteArray uri = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
+    const QByteArray uri = cacheUri(file);
     const QString name = QString::fromLatin1(
         QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png");
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                           QLatin1String("/thumbnails/");
-    const QByteArray modified = QByteArray::number(file.lastModified().toSecsSinceEpoch());
+    const qint64 modified = file.lastModified().toSecsSinceEpoch();
     for (const char* folder : {"normal", "large", "x-large", "xx-large"}) {
         QFile candidate(cache + QLatin1String(folder) + QLatin1Char('/') + name);
         if (!candidate.open(QIODevice::ReadOnly))
             continue;
         const QHash<QByteArray, QByteArray> texts = pngTexts(candidate);
-        if (texts.value("Thumb::URI") != uri || texts.value("Thumb::MTime") != modified ||
-            !candidate.seek(0))
+        if (texts.value("Thumb::URI") != uri ||
+            wholeSeconds(texts.value("Thumb::MTime")) != modified || !candidate.seek(0))
             continue;
         QImageReader reader(&candidate, "png");
         // Large enough when it fills the box without being enlarged.

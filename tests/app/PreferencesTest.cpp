@@ -3,6 +3,7 @@
 #include "app/vt_PreferencesController.h"
 #include "platform/keychain/ls_Keychain.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/platform/keychain/PromptingStore.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QApplication>
@@ -145,4 +146,21 @@ TEST_F(ShellTest, APasswordThatCannotBeReadIsKeptUntilTheUserTypesANewOne)
     QTest::keyClicks(window->passwordField(), QStringLiteral("new pw"));
     window->close();
     EXPECT_EQ(storedPassword(), QStringLiteral("new pw"));
+}
+
+TEST_F(ShellTest, APasswordSavedInTheWindowWaitsForTheKeyringsPrompt)
+{
+    const QStringList roots = addStorageRoots();
+    PromptingStoreInUse keyring;
+    // The keyring asks its user, who answers after a minute.
+    keyring.state->writePromptAnsweredAfter = std::chrono::seconds(60);
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+
+    delegate->showPreferences();
+    vt_PreferencesController* window = delegate->preferencesController();
+    window->passwordField()->setText(QStringLiteral("typed pw"));
+    QTest::keyClick(window->passwordField(), Qt::Key_Return);
+    EXPECT_EQ(storedPassword(), QStringLiteral("typed pw"));
+    EXPECT_EQ(computerInfo(roots[0]).value(QStringLiteral("pword_required")), QJsonValue(true));
 }

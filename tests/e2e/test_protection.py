@@ -83,6 +83,13 @@ def test_the_gate_runs_refuses_or_drops_each_request(protected):
              "refused"),
         "search with proof":
             ({"request_type": "search", "search_dir": listing, "pword_hash": right}, "ran"),
+        # Only decryption may ask for an encrypted reply.
+        "plain, asks for an encrypted reply":
+            ({"request_type": "search", "search_dir": listing, "encrypt_reply": True},
+             "refused"),
+        "plain with proof, asks for an encrypted reply":
+            ({"request_type": "search", "search_dir": listing, "pword_hash": right,
+              "encrypt_reply": True}, "ran"),
         "info without proof": ({"request_type": "info", "path": listing}, "dropped"),
         "unknown type with proof": ({"request_type": "frobnicate", "pword_hash": right}, "ran"),
         "not to be posted":
@@ -96,6 +103,8 @@ def test_the_gate_runs_refuses_or_drops_each_request(protected):
     for name, (post, result) in answers.items():
         request, outcome = cases[name]
         assert post.path == "/result", name
+        assert "result" in post.fields, name
+        assert "encrypt_reply" not in result, name
         assert result["vantree_folder"] == protected.root, name
         assert result["request_type"] == request["request_type"], name
         if outcome == "ran":

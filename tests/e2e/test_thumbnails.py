@@ -133,3 +133,27 @@ def test_an_encrypted_thumb_is_answered_with_the_raw_image_bytes(vantree_bin, ho
     post = pictures.run({"request_type": "thumb", "path": ".0.128.128.png"}, encrypted=True)
     assert protection.decrypt(post.fields["result_encrypted"], pictures.key).startswith(
         PNG_SIGNATURE)
+
+
+def with_orientation_as_long(jpeg, orientation):
+    """The JPEG with an EXIF segment whose orientation tag is stored as a LONG."""
+    tiff = (b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", 1)
+            + struct.pack("<HHII", 0x0112, 4, 1, orientation) + struct.pack("<I", 0))
+    exif = b"Exif\x00\x00" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(exif) + 2) + exif + jpeg[2:]
+
+
+def test_a_turned_photo_is_listed_with_the_size_of_its_preview(pictures):
+    # A JPEG of 768 by 576 (the agent's own preview of the photo), shown turned clockwise.
+    preview = pictures.run({"request_type": "preview", "path": f"{pictures.photo}.jpg"})
+    stored = decoded(preview.envelope("result")["preview"])
+    turned = pictures.photo.parent / "turned.jpg"
+    turned.write_bytes(with_orientation_as_long(stored, 6))
+
+    listing = pictures.run({"request_type": "search", "search_dir": str(turned.parent)})
+    items = {item["path"]: item for item in listing.envelope("result")["items"]}
+    item = items[str(turned)]
+    assert item["extra_info"] == "576 x 768 "
+    assert (item["preview_width"], item["preview_height"]) == (576, 768)
+    shown = pictures.run({"request_type": "preview", "path": f"{turned}.jpg"})
+    assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg", 576, 768)

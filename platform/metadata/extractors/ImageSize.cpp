@@ -1,21 +1,58 @@
 #include "platform/metadata/extractors/ImageSize.h"
 
+#include "platform/metadata/extractors/ExifOrientation.h"
+#include "platform/metadata/extractors/SvgSize.h"
+#include "platform/quicklook/DrawingFile.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 namespace extractors {
 
-std::optional<QSize> imagePixelSize(const QString& path)
+namespace {
+
+// The size of the picture or drawing read from the device, as it is shown.
+std::optional<QSize> shownSize(QIODevice& device)
 {
-    QImageReader reader(path);
-    // Qt's SVG reader inflates a compressed drawing, whatever the file's name, without any
-    // limit to learn its size: such a file gets none.
-    if (reader.format() == "svgz")
-        return std::nullopt;
+    QImageReader reader(&device);
     reader.setAutoTransform(false);
-    const QSize size = reader.size();
+    QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return std::nullopt;
+    if (shownTransformation(reader).testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    if (reader.format() == "svg") {
+        if (!device.seek(0))
+            return size;
+        const SvgAbsoluteSize drawn = svgAbsoluteSize(device.read(kSvgHeadBytes));
+        if (drawn.width)
+            size.setWidth(qRound(*drawn.width));
+        if (drawn.height)
+            size.setHeight(qRound(*drawn.height));
+        if (size.isEmpty())
+            return std::nullopt;
+    }
     return size;
+}
+
+} // namespace
+
+std::optional<QSize> imagePixelSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (!quicklook::detail::isCompressedDrawing(file))
+        return shownSize(file);
+    // Qt's SVG reader inflates a compressed drawing, whatever the file's name, without any
+    // limit: it is inflated here, within the limit every drawing has.
+    std::optional<QByteArray> drawing = quicklook::detail::inflatedDrawing(file);
+    if (!drawing)
+        return std::nullopt;
+    QBuffer buffer(&*drawing);
+    buffer.open(QIODevice::ReadOnly);
+    return shownSize(buffer);
 }
 
 } // namespace extractors

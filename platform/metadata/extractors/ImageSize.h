@@ -7,8 +7,9 @@
 
 namespace extractors {
 
-// Width and height in pixels as stored (before any orientation tag is applied), or none
-// when the file is no image a reader understands.
+// Width and height in pixels of the picture as shown (its EXIF orientation applied, SVG
+// lengths in absolute units at 96 dots per inch), or none when the file is no image a
+// reader understands.
 std::optional<QSize> imagePixelSize(const QString& path);
 
 } // namespace extractors

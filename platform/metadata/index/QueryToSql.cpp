@@ -40,13 +40,11 @@ std::string quotedPhrase(const std::string& text)
     return phrase;
 }
 
-// The literal texts of a pattern, folded as the index folds names. Splitting the written
-// value at every "*" also splits at escaped asterisks; the smaller pieces still all occur
-// in anything the pattern matches.
+// The literal texts between the wildcards of a pattern, folded as the index folds names.
 std::vector<std::string> foldedPieces(const mdq::TextPattern& pattern)
 {
     std::vector<std::string> pieces;
-    for (const QString& piece : pattern.text().split(QLatin1Char('*'))) {
+    for (const QString& piece : pattern.literals()) {
         std::string folded = foldedForIndex(utf8Of(piece));
         if (!folded.empty())
             pieces.push_back(std::move(folded));
@@ -111,8 +109,7 @@ std::optional<SqlCondition> namesHolding(const mdq::TextPattern& pattern)
 // text the pattern matches, whole or (with w) from a word start, begins with it there.
 std::optional<SqlCondition> wordsBeginningLike(const mdq::TextPattern& pattern)
 {
-    const QString first = pattern.text().section(QLatin1Char('*'), 0, 0);
-    const std::string token = leadingToken(utf8Of(first));
+    const std::string token = leadingToken(utf8Of(pattern.literals().front()));
     if (token.empty())
         return std::nullopt;
     return SqlCondition{"id IN (SELECT rowid FROM words WHERE words MATCH ?)",
@@ -143,6 +140,7 @@ const char* sqlOperator(CompareOp op)
     case CompareOp::GreaterEqual:
         return ">=";
     case CompareOp::NotEqual:
+    case CompareOp::InRange:
         break;
     }
     return nullptr;
@@ -172,8 +170,30 @@ std::optional<SqlCondition> textComparison(Attribute attribute, const mdq::TextP
     }
 }
 
+std::optional<SqlCondition> comparisonCondition(const Comparison& comparison);
+
+// InRange: the conditions of its two ends, both to hold.
+std::optional<SqlCondition> rangeCondition(const Comparison& comparison)
+{
+    Comparison low = comparison;
+    low.op = CompareOp::GreaterEqual;
+    Comparison high = comparison;
+    high.op = CompareOp::LessEqual;
+    high.value = comparison.upper;
+    std::optional<SqlCondition> from = comparisonCondition(low);
+    std::optional<SqlCondition> to = comparisonCondition(high);
+    if (!from || !to)
+        return from ? from : to;
+    from->sql = "(" + from->sql + ") AND (" + to->sql + ")";
+    for (auto& value : to->values)
+        from->values.push_back(std::move(value));
+    return from;
+}
+
 std::optional<SqlCondition> comparisonCondition(const Comparison& comparison)
 {
+    if (comparison.op == CompareOp::InRange)
+        return rangeCondition(comparison);
     const QueryValue& value = comparison.value;
     const char* op = sqlOperator(comparison.op);
     if (!op)

@@ -28,6 +28,8 @@ constexpr AttributeRow kAttributes[] = {
     {md::kMDItemContentTypeTree, Attribute::ContentTypeTree, 2},
     {md::kMDItemFSSize, Attribute::FSSize, 3},
     {md::kMDItemContentModificationDate, Attribute::ContentModificationDate, 3},
+    // The file system's content change date: the same modification time.
+    {md::kMDItemFSContentChangeDate, Attribute::ContentModificationDate, 3},
     {md::kMDItemOMUserTags, Attribute::OMUserTags, 4},
     {md::kMDItemPixelWidth, Attribute::PixelWidth, 5},
     {md::kMDItemPixelHeight, Attribute::PixelHeight, 5},

@@ -33,6 +33,8 @@ template <typename T> bool ordered(CompareOp op, const T& a, const T& b)
         return a <= b;
     case CompareOp::GreaterEqual:
         return a >= b;
+    case CompareOp::InRange:
+        break;
     }
     return false;
 }
@@ -96,11 +98,11 @@ bool QueryEvaluator::compare(const Comparison& comparison, AttributeSource& item
     bool result = false;
     switch (comparison.target) {
     case Comparison::Target::Attribute:
-        result = holds(comparison.attribute, comparison.op, comparison.value, item);
+        result = holds(comparison.attribute, comparison, item);
         break;
     case Comparison::Target::AnyText:
         for (Attribute attribute : anyTextAttributes()) {
-            if (holds(attribute, comparison.op, comparison.value, item)) {
+            if (holds(attribute, comparison, item)) {
                 result = true;
                 break;
             }
@@ -112,10 +114,11 @@ bool QueryEvaluator::compare(const Comparison& comparison, AttributeSource& item
     return negated ? !result : result;
 }
 
-bool QueryEvaluator::holds(Attribute attribute, CompareOp op, const QueryValue& value,
-                           AttributeSource& item)
+bool QueryEvaluator::holds(Attribute attribute, const Comparison& comparison, AttributeSource& item)
 {
-    if (value.kind == QueryValue::Kind::Text) {
+    const CompareOp op = comparison.op;
+    const QueryValue& value = comparison.value;
+    if (value.kind == QueryValue::Kind::Text && op != CompareOp::InRange) {
         std::string_view utf8;
         switch (item.utf8Text(attribute, utf8)) {
         case AttributeSource::TextLookup::Found:
@@ -126,22 +129,26 @@ bool QueryEvaluator::holds(Attribute attribute, CompareOp op, const QueryValue& 
             break;
         }
     }
-    return holdsForVariant(item.value(attribute), op, value);
+    return holdsForVariant(item.value(attribute), op, value, &comparison.upper);
 }
 
 bool QueryEvaluator::holdsForVariant(const QVariant& attributeValue, CompareOp op,
-                                     const QueryValue& value)
+                                     const QueryValue& value, const QueryValue* upper)
 {
     if (!attributeValue.isValid())
         return false;
     if (attributeValue.typeId() == QMetaType::QStringList) {
+        // One element must satisfy the whole comparison, both ends of a range included.
         const QStringList elements = attributeValue.toStringList();
         for (const QString& element : elements) {
-            if (holdsForVariant(element, op, value))
+            if (holdsForVariant(element, op, value, upper))
                 return true;
         }
         return false;
     }
+    if (op == CompareOp::InRange)
+        return holdsForVariant(attributeValue, CompareOp::GreaterEqual, value, nullptr) &&
+               holdsForVariant(attributeValue, CompareOp::LessEqual, *upper, nullptr);
     const bool isDate = attributeValue.typeId() == QMetaType::QDateTime;
     const bool isText = attributeValue.typeId() == QMetaType::QString;
     switch (value.kind) {

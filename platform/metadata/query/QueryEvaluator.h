@@ -1,8 +1,8 @@
 // Decides whether one item satisfies a query tree. Operands run in the tree's order and
 // stop as soon as the result is known; a missing attribute satisfies only "!="; a list
-// attribute (content type tree, keywords, tags) satisfies a comparison when one of its
-// elements does, and "!=" when none equals the value. An evaluator keeps scratch buffers,
-// so use one per thread.
+// attribute (content type tree, keywords, tags) satisfies a comparison (InRange included)
+// when one of its elements does, and "!=" when none equals the value. An evaluator keeps scratch
+// buffers, so use one per thread.
 #pragma once
 
 #include "platform/metadata/query/AttributeSource.h"
@@ -23,8 +23,10 @@ private:
     bool evaluate(const QueryNode& node, AttributeSource& item);
     bool compare(const Comparison& comparison, AttributeSource& item);
     // The comparison on one attribute, with "!=" read as "==" (the caller negates).
-    bool holds(Attribute attribute, CompareOp op, const QueryValue& value, AttributeSource& item);
-    bool holdsForVariant(const QVariant& attributeValue, CompareOp op, const QueryValue& value);
+    bool holds(Attribute attribute, const Comparison& comparison, AttributeSource& item);
+    // upper: the upper end of an InRange comparison.
+    bool holdsForVariant(const QVariant& attributeValue, CompareOp op, const QueryValue& value,
+                         const QueryValue* upper);
     bool textHolds(std::string_view utf8, CompareOp op, const TextPattern& pattern, bool cacheable);
 
     std::string m_folded;

@@ -98,12 +98,10 @@ private:
         return comparison();
     }
 
-    std::optional<QueryNode> comparison()
+    // The attribute a comparison tests ("*" for any text attribute), with the modifiers in
+    // brackets after its name; false when the current token names none.
+    bool target(Comparison& comparison, PatternModifiers& modifiers)
     {
-        if (++m_comparisons > kMaximumComparisons)
-            return std::nullopt;
-        QueryNode node;
-        Comparison& comparison = node.comparison;
         if (current().kind == Token::Kind::Star) {
             comparison.target = Comparison::Target::AnyText;
         } else if (current().kind == Token::Kind::Identifier) {
@@ -114,45 +112,88 @@ private:
                 comparison.target = Comparison::Target::UnknownAttribute;
             }
         } else {
-            return std::nullopt;
+            return false;
         }
+        modifiers = current().modifiers;
         advance();
-        if (current().kind != Token::Kind::Compare)
+        return true;
+    }
+
+    bool at(Token::Kind kind) const { return current().kind == kind; }
+
+    // Consumes the current token when it is of the kind.
+    bool take(Token::Kind kind)
+    {
+        if (!at(kind))
+            return false;
+        advance();
+        return true;
+    }
+
+    std::optional<QueryNode> comparison()
+    {
+        if (++m_comparisons > kMaximumComparisons)
+            return std::nullopt;
+        QueryNode node;
+        Comparison& comparison = node.comparison;
+        PatternModifiers modifiers;
+        if (at(Token::Kind::Identifier) && current().text == QLatin1String("InRange") &&
+            !current().modifiers.any() && m_tokens[m_position + 1].kind == Token::Kind::LeftParen) {
+            // InRange(attribute, low, high)
+            advance();
+            advance();
+            comparison.op = CompareOp::InRange;
+            if (!target(comparison, modifiers) || !take(Token::Kind::Comma) ||
+                !value(comparison.value, modifiers) || !take(Token::Kind::Comma) ||
+                !value(comparison.upper, modifiers) || !take(Token::Kind::RightParen))
+                return std::nullopt;
+            return node;
+        }
+        if (!target(comparison, modifiers) || !at(Token::Kind::Compare))
             return std::nullopt;
         comparison.op = current().op;
+        modifiers = modifiers.joined(current().modifiers);
         advance();
-        if (!value(comparison.value))
+        if (!value(comparison.value, modifiers))
             return std::nullopt;
-        advance();
         return node;
     }
 
-    bool value(QueryValue& value) const
+    // Reads the value at the current token, with the modifiers given before it; modifiers
+    // apply to texts only.
+    bool value(QueryValue& value, const PatternModifiers& modifiers)
     {
         const Token& token = current();
+        const bool modified = modifiers.any();
         switch (token.kind) {
         case Token::Kind::String:
             value.kind = QueryValue::Kind::Text;
-            value.pattern = TextPattern(token.pieces, token.modifiers);
-            return true;
+            value.pattern =
+                TextPattern(token.pieces, token.wildcards, token.modifiers.joined(modifiers));
+            break;
         case Token::Kind::Identifier:
             value.kind = QueryValue::Kind::Text;
-            value.pattern = TextPattern({token.text}, PatternModifiers{});
-            return true;
+            value.pattern = TextPattern({token.text}, QString(), token.modifiers.joined(modifiers));
+            break;
         case Token::Kind::Number:
+            if (modified)
+                return false;
             value.kind = QueryValue::Kind::Number;
             value.number = token.number;
-            return true;
-        case Token::Kind::TimeValue:
-            if (const std::optional<QDateTime> moment = timeValue(token.text, token.argument)) {
-                value.kind = QueryValue::Kind::Date;
-                value.date = *moment;
-                return true;
-            }
-            return false;
+            break;
+        case Token::Kind::TimeValue: {
+            const std::optional<QDateTime> moment = timeValue(token.text, token.argument);
+            if (modified || !moment)
+                return false;
+            value.kind = QueryValue::Kind::Date;
+            value.date = *moment;
+            break;
+        }
         default:
             return false;
         }
+        advance();
+        return true;
     }
 
     std::vector<Token> m_tokens;

@@ -68,6 +68,44 @@ private:
         return token;
     }
 
+    // Reads one modifier letter into the modifiers; false for any other character.
+    static bool addModifier(QChar letter, PatternModifiers& modifiers)
+    {
+        switch (letter.unicode()) {
+        case 'c':
+            modifiers.fold.caseInsensitive = true;
+            return true;
+        case 'd':
+            modifiers.fold.diacriticInsensitive = true;
+            return true;
+        case 'w':
+            modifiers.wordBased = true;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The token, with the bracketed modifiers that directly follow it ("[cd]"), if any;
+    // none when the brackets hold nothing, another letter, or do not close.
+    std::optional<Token> withBracketModifiers(std::optional<Token> token)
+    {
+        if (!token || peek() != QLatin1Char('['))
+            return token;
+        ++m_position;
+        bool any = false;
+        while (!atEnd() && peek() != QLatin1Char(']')) {
+            if (!addModifier(peek(), token->modifiers))
+                return std::nullopt;
+            any = true;
+            ++m_position;
+        }
+        if (atEnd() || !any)
+            return std::nullopt;
+        ++m_position;
+        return token;
+    }
+
     // Consumes two characters when the second is the expected one.
     bool pair(QChar second)
     {
@@ -79,6 +117,15 @@ private:
 
     std::optional<Token> next()
     {
+        std::optional<Token> token = bareToken();
+        if (token && (token->kind == Token::Kind::Compare ||
+                      token->kind == Token::Kind::Identifier || token->kind == Token::Kind::Star))
+            return withBracketModifiers(std::move(token));
+        return token;
+    }
+
+    std::optional<Token> bareToken()
+    {
         const QChar c = peek();
         switch (c.unicode()) {
         case '(':
@@ -87,6 +134,9 @@ private:
         case ')':
             ++m_position;
             return simple(Token::Kind::RightParen);
+        case ',':
+            ++m_position;
+            return simple(Token::Kind::Comma);
         case '*':
             ++m_position;
             return simple(Token::Kind::Star);
@@ -146,8 +196,9 @@ private:
                     return std::nullopt;
                 piece.append(peek());
                 ++m_position;
-            } else if (c == QLatin1Char('*')) {
+            } else if (c == QLatin1Char('*') || c == QLatin1Char('?')) {
                 token.pieces.append(piece);
+                token.wildcards.append(c);
                 piece.clear();
             } else {
                 piece.append(c);
@@ -155,19 +206,8 @@ private:
         }
         token.pieces.append(piece);
         while (!atEnd() && peek().isLetter()) {
-            switch (peek().unicode()) {
-            case 'c':
-                token.modifiers.fold.caseInsensitive = true;
-                break;
-            case 'd':
-                token.modifiers.fold.diacriticInsensitive = true;
-                break;
-            case 'w':
-                token.modifiers.wordBased = true;
-                break;
-            default:
+            if (!addModifier(peek(), token.modifiers))
                 return std::nullopt;
-            }
             ++m_position;
         }
         return token;

@@ -1,6 +1,7 @@
-// The tokens of the metadata query language: parentheses, &&, ||, !, the comparison
-// operators, attribute names and bare words, "*", quoted strings with their modifiers,
-// numbers and $time values.
+// The tokens of the metadata query language: parentheses, commas, &&, ||, !, the
+// comparison operators, attribute names and bare words, "*", quoted strings with their
+// modifiers, numbers and $time values. Modifiers may also follow an operator or an
+// attribute name in brackets: ==[cd], kMDItemAuthors[c].
 #pragma once
 
 #include "platform/metadata/query/TextPattern.h"
@@ -20,7 +21,9 @@ enum class CompareOp
     Less,
     Greater,
     LessEqual,
-    GreaterEqual
+    GreaterEqual,
+    // InRange(attribute, low, high): low to high, both included.
+    InRange
 };
 
 struct Token
@@ -29,6 +32,7 @@ struct Token
     {
         LeftParen,
         RightParen,
+        Comma,
         And,
         Or,
         Not,
@@ -45,8 +49,12 @@ struct Token
     CompareOp op = CompareOp::Equal;
     // Identifier: the word. TimeValue: the name after "$" (time.today).
     QString text;
-    // String: the literal pieces between unescaped "*" wildcards.
+    // String: the literal pieces between unescaped "*" and "?" wildcards, and the
+    // wildcards between them.
     QStringList pieces;
+    QString wildcards;
+    // String: the modifiers after the closing quote. Compare, Identifier, Star: those in
+    // brackets after it.
     PatternModifiers modifiers;
     // TimeValue: the text inside the parentheses after the name, when there are any.
     std::optional<QString> argument;

@@ -40,6 +40,8 @@ struct Comparison
     Attribute attribute = Attribute::Path;
     CompareOp op = CompareOp::Equal;
     QueryValue value;
+    // InRange: the upper end (value is the lower one).
+    QueryValue upper;
 };
 
 struct QueryNode

@@ -174,4 +174,19 @@ void foldTextWithWords(std::string_view utf8, FoldOptions options, std::string& 
     flags[out.size()] |= WordBoundary;
 }
 
+size_t nextCharacter(std::string_view folded, size_t offset)
+{
+    if (offset >= folded.size())
+        return folded.size();
+    utf8proc_int32_t codePoint = 0;
+    offset += decodeAt(folded, offset, codePoint);
+    while (offset < folded.size()) {
+        const size_t length = decodeAt(folded, offset, codePoint);
+        if (classify(codePoint) != CharacterClass::Mark)
+            break;
+        offset += length;
+    }
+    return offset;
+}
+
 } // namespace mdq

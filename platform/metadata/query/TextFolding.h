@@ -37,4 +37,9 @@ void foldText(std::string_view utf8, FoldOptions options, std::string& out);
 void foldTextWithWords(std::string_view utf8, FoldOptions options, std::string& out,
                        std::vector<std::uint8_t>& flags);
 
+// The offset after the character that begins at the offset of folded text: one code point
+// and the combining marks that follow it (decomposed text keeps an accent apart from its
+// letter). The text's size when the offset is at or past its end.
+size_t nextCharacter(std::string_view folded, size_t offset);
+
 } // namespace mdq

@@ -22,27 +22,69 @@ size_t findFrom(std::string_view text, size_t from, std::string_view needle)
 
 } // namespace
 
-TextPattern::TextPattern(const QStringList& pieces, PatternModifiers modifiers)
-    : m_text(pieces.join(QLatin1Char('*'))), m_modifiers(modifiers)
+TextPattern::TextPattern(const QStringList& pieces, const QString& wildcards,
+                         PatternModifiers modifiers)
+    : m_literals(pieces.isEmpty() ? QStringList{QString()} : pieces), m_modifiers(modifiers)
 {
+    m_segments.emplace_back();
     std::string folded;
-    for (const QString& piece : pieces) {
-        const QByteArray utf8 = piece.toUtf8();
+    for (qsizetype i = 0; i < m_literals.size(); ++i) {
+        if (i > 0) {
+            const char wildcard =
+                i - 1 < wildcards.size() && wildcards[i - 1] == QLatin1Char('?') ? '?' : '*';
+            m_text += QLatin1Char(wildcard);
+            m_literal.push_back(wildcard);
+            if (wildcard == '*')
+                m_segments.emplace_back();
+        }
+        m_text += m_literals[i];
+        const QByteArray utf8 = m_literals[i].toUtf8();
         foldText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                  modifiers.fold, folded);
-        if (!m_pieces.empty())
-            m_literal.push_back('*');
         m_literal += folded;
-        m_pieces.push_back(folded);
+        m_segments.back().literals.push_back(folded);
     }
-    if (m_pieces.empty())
-        m_pieces.emplace_back();
     const bool plain = !modifiers.fold.caseInsensitive && !modifiers.fold.diacriticInsensitive &&
-                       !modifiers.wordBased && pieces.size() == 1;
+                       !modifiers.wordBased && m_literals.size() == 1;
     const bool ascii = std::all_of(m_literal.begin(), m_literal.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (plain && ascii)
-        m_exactText = pieces.front();
+        m_exactText = m_literals.front();
+}
+
+std::optional<size_t> TextPattern::Segment::endAt(std::string_view text, size_t offset) const
+{
+    for (size_t i = 0; i < literals.size(); ++i) {
+        if (i > 0) {
+            if (offset >= text.size())
+                return std::nullopt;
+            offset = nextCharacter(text, offset);
+        }
+        if (text.substr(offset, literals[i].size()) != literals[i])
+            return std::nullopt;
+        offset += literals[i].size();
+    }
+    return offset;
+}
+
+std::optional<TextPattern::Hit> TextPattern::find(const Segment& segment, std::string_view text,
+                                                  size_t from)
+{
+    const std::string& first = segment.literals.front();
+    if (!first.empty() || segment.plain()) {
+        for (size_t hit = findFrom(text, from, first); hit != kNotFound;
+             hit = findFrom(text, hit + 1, first)) {
+            if (const std::optional<size_t> end = segment.endAt(text, hit))
+                return Hit{hit, *end};
+        }
+        return std::nullopt;
+    }
+    // The segment begins with "?": it can start at any character.
+    for (size_t start = from; start < text.size(); start = nextCharacter(text, start)) {
+        if (const std::optional<size_t> end = segment.endAt(text, start))
+            return Hit{start, *end};
+    }
+    return std::nullopt;
 }
 
 bool TextPattern::matches(std::string_view folded, const std::vector<std::uint8_t>& wordFlags) const
@@ -62,52 +104,61 @@ bool TextPattern::matchWithin(std::string_view text,
     auto isBoundary = [&](size_t offset) {
         return offset == text.size() || ((*wordFlags)[offset] & WordBoundary);
     };
-    const std::string& first = m_pieces.front();
-    const std::string& last = m_pieces.back();
-    size_t position = 0;
+    // The first hit of the segment from the offset on whose end satisfies the test.
+    auto findEnding = [&](const Segment& segment, size_t from, auto&& endOk) {
+        std::optional<Hit> hit = find(segment, text, from);
+        while (hit && !endOk(hit->end))
+            hit = find(segment, text, hit->start + 1);
+        return hit;
+    };
+    const Segment& first = m_segments.front();
+    const Segment& last = m_segments.back();
 
-    if (m_pieces.size() == 1) {
+    if (m_segments.size() == 1) {
         if (!words || first.empty())
-            return text == first;
-        for (size_t hit = findFrom(text, position, first); hit != kNotFound;
-             hit = findFrom(text, hit + 1, first)) {
-            if (isWordStart(hit) && isBoundary(hit + first.size()))
+            return first.endAt(text, 0) == text.size();
+        for (std::optional<Hit> hit = find(first, text, 0); hit;
+             hit = find(first, text, hit->start + 1)) {
+            if (isWordStart(hit->start) && isBoundary(hit->end))
                 return true;
         }
         return false;
     }
 
-    // The first piece: at the start of the text, or with w at the first word start where it
-    // occurs. Later pieces take their leftmost places: any later place leaves the rest of
-    // the pattern fewer chances, so the first fit decides.
+    // The first segment: at the start of the text, or with w at the first word start where
+    // it occurs. Later segments take their leftmost places: any later place ends no sooner
+    // and leaves the rest of the pattern fewer chances, so the first fit decides.
+    size_t position = 0;
     if (!words) {
-        if (text.substr(position, first.size()) != first)
+        const std::optional<size_t> end = first.endAt(text, 0);
+        if (!end)
             return false;
-        position += first.size();
+        position = *end;
     } else if (!first.empty()) {
-        size_t hit = findFrom(text, position, first);
-        while (hit != kNotFound && !isWordStart(hit))
-            hit = findFrom(text, hit + 1, first);
-        if (hit == kNotFound)
+        std::optional<Hit> hit = find(first, text, 0);
+        while (hit && !isWordStart(hit->start))
+            hit = find(first, text, hit->start + 1);
+        if (!hit)
             return false;
-        position = hit + first.size();
+        position = hit->end;
     }
-    for (size_t i = 1; i + 1 < m_pieces.size(); ++i) {
-        const size_t hit = findFrom(text, position, m_pieces[i]);
-        if (hit == kNotFound)
+    for (size_t i = 1; i + 1 < m_segments.size(); ++i) {
+        const std::optional<Hit> hit = find(m_segments[i], text, position);
+        if (!hit)
             return false;
-        position = hit + m_pieces[i].size();
+        position = hit->end;
     }
-    if (!words)
-        return text.size() >= position + last.size() && text.ends_with(last);
+    if (!words) {
+        if (last.plain()) {
+            const std::string& literal = last.literals.front();
+            return text.size() >= position + literal.size() && text.ends_with(literal);
+        }
+        return findEnding(last, position, [&](size_t end) { return end == text.size(); })
+            .has_value();
+    }
     if (last.empty())
         return true;
-    for (size_t hit = findFrom(text, position, last); hit != kNotFound;
-         hit = findFrom(text, hit + 1, last)) {
-        if (isBoundary(hit + last.size()))
-            return true;
-    }
-    return false;
+    return findEnding(last, position, isBoundary).has_value();
 }
 
 } // namespace mdq

@@ -2,6 +2,7 @@
 
 #include "utils/Clock.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace mdq {
@@ -25,6 +26,49 @@ std::optional<double> numberArgument(const std::optional<QString>& argument, dou
     return value;
 }
 
+// A whole-number argument within the limit (0 without an argument).
+std::optional<int> wholeArgument(const std::optional<QString>& argument, double limit)
+{
+    const std::optional<double> value = numberArgument(argument, limit);
+    if (!value || *value != qint64(*value))
+        return std::nullopt;
+    return int(*value);
+}
+
+QDate today()
+{
+    return Clock::currentDateTime().toLocalTime().date();
+}
+
+// The local midnight that begins the day; none for a day no time can name.
+std::optional<QDateTime> midnight(const QDate& day)
+{
+    const QDateTime start = day.startOfDay();
+    return start.isValid() ? std::optional(start) : std::nullopt;
+}
+
+// The periods that begin a value: their first day, shifted by whole periods.
+struct Period
+{
+    const char* name;
+    int days; // the longest period, for the limit on shifts
+    QDate (*start)(const QDate& day, int shift);
+};
+
+const Period kPeriods[] = {
+    {"time.this_week", 7,
+     [](const QDate& day, int shift) {
+         const int first = int(QLocale().firstDayOfWeek());
+         return day.addDays(-((day.dayOfWeek() - first + 7) % 7) + qint64(shift) * 7);
+     }},
+    {"time.this_month", 31,
+     [](const QDate& day, int shift) {
+         return QDate(day.year(), day.month(), 1).addMonths(shift);
+     }},
+    {"time.this_year", 366,
+     [](const QDate& day, int shift) { return QDate(day.year(), 1, 1).addYears(shift); }},
+};
+
 } // namespace
 
 std::optional<QDateTime> timeValue(const QString& name, const std::optional<QString>& argument)
@@ -36,11 +80,23 @@ std::optional<QDateTime> timeValue(const QString& name, const std::optional<QStr
         return QDateTime::fromMSecsSinceEpoch(qint64((Clock::now() + *seconds) * 1000.0));
     }
     if (name == QLatin1String("time.today")) {
-        const std::optional<double> days = numberArgument(argument, kMaximumDaysOffset);
-        if (!days || *days != qint64(*days))
+        const std::optional<int> days = wholeArgument(argument, kMaximumDaysOffset);
+        if (!days)
             return std::nullopt;
-        const QDate today = Clock::currentDateTime().toLocalTime().date();
-        return today.addDays(qint64(*days)).startOfDay();
+        return midnight(today().addDays(*days));
+    }
+    if (name == QLatin1String("time.yesterday")) {
+        if (argument)
+            return std::nullopt;
+        return midnight(today().addDays(-1));
+    }
+    for (const Period& period : kPeriods) {
+        if (name != QLatin1String(period.name))
+            continue;
+        const std::optional<int> shift = wholeArgument(argument, kMaximumDaysOffset / period.days);
+        if (!shift)
+            return std::nullopt;
+        return midnight(period.start(today(), *shift));
     }
     if (name == QLatin1String("time.iso") && argument) {
         QDateTime moment = QDateTime::fromString(*argument, Qt::ISODateWithMs);

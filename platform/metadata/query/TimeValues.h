@@ -1,5 +1,8 @@
 // The $time values of the query language: $time.now and $time.now(seconds), $time.today
-// and $time.today(days) (local midnight, shifted by whole days), $time.iso(ISO 8601 text).
+// and $time.today(days) (local midnight, shifted by whole days), $time.yesterday,
+// $time.this_week, $time.this_month and $time.this_year (the local midnight that begins the
+// current week, month or year; the week begins on the locale's first day), each with an
+// optional whole number of weeks, months or years to shift by, and $time.iso(ISO 8601 text).
 // The clock is the agent's Clock, so tests can fix the moment.
 #pragma once
 

@@ -4,6 +4,8 @@
 #include "platform/metadata/extractors/PhotoKeywords.h"
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/extractors/TextContent.h"
+#include "platform/quicklook/DrawingFile.h"
+#include "tests/platform/quicklook/ImageFixtures.h"
 #include "tests/support/Gzip.h"
 
 #include <QDateTime>
@@ -140,8 +142,12 @@ TEST(ItemAttributes, ImageHeadersGivePixelSizes)
     const QString text = writeFile(dir, QStringLiteral("d.txt"), "64 48");
     const QByteArray drawing("<svg xmlns='http://www.w3.org/2000/svg' width='50' height='25'/>");
     const QString svg = writeFile(dir, QStringLiteral("e.svg"), drawing);
-    // Compressed, its size is not read: Qt's reader would inflate it without a limit.
+    // Compressed, it is inflated within the limit of every drawing, which a bomb passes.
     const QString compressed = writeFile(dir, QStringLiteral("f.svg"), gzipped(drawing));
+    const QString bomb =
+        writeFile(dir, QStringLiteral("g.svgz"),
+                  gzipped(drawing.chopped(2) +
+                          QByteArray(quicklook::detail::kMaxInflatedDrawing, ' ') + "/>"));
 
     EXPECT_EQ(attribute(png, md::kMDItemPixelWidth), QVariant(64.0));
     EXPECT_EQ(attribute(png, md::kMDItemPixelHeight), QVariant(48.0));
@@ -150,8 +156,55 @@ TEST(ItemAttributes, ImageHeadersGivePixelSizes)
     EXPECT_FALSE(attribute(broken, md::kMDItemPixelWidth).isValid());
     EXPECT_FALSE(attribute(text, md::kMDItemPixelWidth).isValid());
     EXPECT_EQ(attribute(svg, md::kMDItemPixelWidth), QVariant(50.0));
-    EXPECT_FALSE(attribute(compressed, md::kMDItemPixelWidth).isValid());
+    EXPECT_EQ(attribute(compressed, md::kMDItemPixelWidth), QVariant(50.0));
+    EXPECT_FALSE(attribute(bomb, md::kMDItemPixelWidth).isValid());
     EXPECT_FALSE(attribute(png, md::kMDItemNumberOfPages).isValid());
+}
+
+QByteArray drawing(const char* rootAttributes)
+{
+    return QByteArray("<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' ") +
+           rootAttributes + "><rect width='10' height='10'/></svg>";
+}
+
+// The sizes are those of the picture as it is shown: turned by its EXIF orientation, SVG
+// lengths in absolute units at 96 dots per inch.
+TEST(ItemAttributes, PixelSizesAreThoseOfThePictureAsShown)
+{
+    using fixtures::OrientationTag;
+    const QByteArray photo =
+        fixtures::encoded(fixtures::solidImage(QSize(400, 200), Qt::red), "jpeg");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"plain.jpg", photo, QSize(400, 200)},
+        {"short6.jpg", fixtures::jpegWithOrientation(photo, 6), QSize(200, 400)},
+        {"long6.jpg", fixtures::jpegWithOrientation(photo, 6, OrientationTag::LongLittleEndian),
+         QSize(200, 400)},
+        {"long8.jpg", fixtures::jpegWithOrientation(photo, 8, OrientationTag::LongBigEndian),
+         QSize(200, 400)},
+        {"long3.jpg", fixtures::jpegWithOrientation(photo, 3, OrientationTag::LongLittleEndian),
+         QSize(400, 200)},
+        {"cm.svg", drawing("width='40cm' height='20cm'"), QSize(1512, 756)},
+        {"pt and in.svg", drawing("width='72pt' height='0.5in' viewBox='0 0 2 1'"), QSize(96, 48)},
+        {"pc and mm.svg", drawing("width='6pc' height=' 10mm '"), QSize(96, 38)},
+        {"px.svg", drawing("width='160px' height='90'"), QSize(160, 90)},
+        {"view box.svg", drawing("viewBox='0 0 50 25'"), QSize(50, 25)},
+        {"mixed.svg", drawing("width='1in' height='48'"), QSize(96, 48)},
+        // Lengths no picture has are left to Qt's reading.
+        {"huge.svg", drawing("width='1e300cm' height='-2in' viewBox='0 0 30 20'"), QSize(30, 20)},
+        {"packed.svg", gzipped(drawing("width='40cm' height='1in'")), QSize(1512, 96)},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(dir, QString::fromUtf8(c.name), c.bytes);
+        EXPECT_EQ(attribute(path, md::kMDItemPixelWidth), QVariant(double(c.size.width())));
+        EXPECT_EQ(attribute(path, md::kMDItemPixelHeight), QVariant(double(c.size.height())));
+    }
 }
 
 TEST(ItemAttributes, PdfPagesSizeKeywordsAndText)

@@ -10,12 +10,15 @@
 #include "platform/metadata/scan/ScanQuery.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
+#include "utils/Clock.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QThread>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -165,6 +168,27 @@ TEST_F(MetadataIndexTest, GivesTheScansResultsForEveryKindOfQuery)
         R"(kMDItemContentModificationDate < 600000000)",
         R"(kMDItemOMUserTags == "urgent"c)",
         R"(* == "client"cdw)",
+        // Modifiers in brackets, after the operator or the attribute name.
+        R"(kMDItemDisplayName ==[cd] "*ab*")",
+        R"(kMDItemFSName[cd] == "résumé*")",
+        R"(kMDItemFSName ==[c] "résumé*")",
+        R"(kMDItemTextContent ==[cdw] "quarter*")",
+        R"(* ==[cdw] "meet*")",
+        R"(kMDItemOMUserTags[c] == "urgent")",
+        // The single-character wildcard, in names and in words.
+        R"(kMDItemFSName == "ab?d.png"c)",
+        R"(kMDItemFSName == "?z.txt")",
+        R"(kMDItemDisplayName == "*r?port*"cd)",
+        R"(kMDItemFSName == "a\"b?c.txt")",
+        R"(kMDItemFSName == "R?sum?*"cd)",
+        R"(kMDItemTextContent == "quar?erly"cdw)",
+        R"(kMDItemTextContent == "?uarterly"cdw)",
+        // Ranges, and the file system's content change date.
+        R"(InRange(kMDItemFSSize, 2, 50))",
+        R"(kMDItemFSName == "*.txt" && InRange(kMDItemFSSize, 5, 30))",
+        R"(InRange(kMDItemContentModificationDate, $time.iso(2020-01-01T03:00:00Z), $time.iso(2020-01-01T09:00:00Z)))",
+        R"(InRange(kMDItemFSContentChangeDate, 599540000, 599560000))",
+        R"(kMDItemFSContentChangeDate >= $time.iso(2020-01-01T05:00:00Z))",
     };
     for (const char* text : queries) {
         const QString query = QString::fromUtf8(text);
@@ -187,6 +211,94 @@ TEST_F(MetadataIndexTest, GivesTheScansResultsForEveryKindOfQuery)
               QStringList{at("Docs/abc report.txt")});
     EXPECT_EQ(viaIndex(R"(kMDItemFSName == "résumé*"cd)", {m_root}),
               (QStringList{at("Docs/resume draft.md"), at("Docs/Résumé final.txt")}));
+    EXPECT_EQ(viaIndex(R"(kMDItemFSName == "a\"b?c.txt")", {m_root}),
+              (QStringList{at("Docs/a\"bXc.txt"), at("Docs/a\"b*c.txt")}));
+    EXPECT_EQ(viaIndex(R"(InRange(kMDItemFSContentChangeDate, $time.iso(2020-01-01T03:00:00Z), )"
+                       R"($time.iso(2020-01-01T05:00:00Z)))",
+                       {m_root}),
+              (QStringList{at("Docs/Deep/photo.JPG"), at("Docs/Deep/er/ABcd.png"),
+                           at("Docs/resume draft.md")}));
+}
+
+// Dates relative to the clock: yesterday, this week, month and year and those before, in
+// the index as in the scan.
+TEST_F(MetadataIndexTest, RelativeDatesAgreeWithTheScan)
+{
+    // The clock on Wednesday 17 June 2020 at noon; days begin at midnight UTC and weeks on
+    // Monday.
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime now(QDate(2020, 6, 17), QTime(12, 0), Qt::UTC);
+    Clock::setOverride([now] { return double(now.toSecsSinceEpoch()); });
+    const struct
+    {
+        const char* name;
+        QDateTime modified;
+    } files[] = {
+        {"today.txt", QDateTime(QDate(2020, 6, 17), QTime(8, 0), Qt::UTC)},
+        {"yesterday.txt", QDateTime(QDate(2020, 6, 16), QTime(10, 0), Qt::UTC)},
+        {"monday.txt", QDateTime(QDate(2020, 6, 15), QTime(10, 0), Qt::UTC)},
+        {"sunday.txt", QDateTime(QDate(2020, 6, 14), QTime(10, 0), Qt::UTC)},
+        {"last week.txt", QDateTime(QDate(2020, 6, 9), QTime(10, 0), Qt::UTC)},
+        {"this month.txt", QDateTime(QDate(2020, 6, 2), QTime(10, 0), Qt::UTC)},
+        {"last month.txt", QDateTime(QDate(2020, 5, 20), QTime(10, 0), Qt::UTC)},
+        {"this year.txt", QDateTime(QDate(2020, 2, 1), QTime(10, 0), Qt::UTC)},
+        {"last year.txt", QDateTime(QDate(2019, 7, 1), QTime(10, 0), Qt::UTC)},
+        {"old.txt", QDateTime(QDate(2017, 3, 1), QTime(10, 0), Qt::UTC)},
+    };
+    for (const auto& file : files) {
+        QFile written(write(QStringLiteral("dated/") + QLatin1String(file.name)));
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(file.modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+
+    const QString textFiles = QStringLiteral(R"(kMDItemFSName == "*.txt" && )");
+    const struct
+    {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        {R"(kMDItemContentModificationDate >= $time.today)", {"today.txt"}},
+        {R"(kMDItemContentModificationDate >= $time.yesterday && )"
+         R"(kMDItemContentModificationDate < $time.today)",
+         {"yesterday.txt"}},
+        {R"(kMDItemFSContentChangeDate >= $time.this_week)",
+         {"today.txt", "yesterday.txt", "monday.txt"}},
+        {R"(InRange(kMDItemFSContentChangeDate, $time.this_week(-1), $time.this_week))",
+         {"sunday.txt", "last week.txt"}},
+        {R"(kMDItemContentModificationDate >= $time.this_month && )"
+         R"(kMDItemContentModificationDate < $time.this_week(-1))",
+         {"this month.txt"}},
+        {R"(InRange(kMDItemContentModificationDate, $time.this_month(-1), $time.this_month))",
+         {"last month.txt"}},
+        {R"(kMDItemContentModificationDate >= $time.this_year && )"
+         R"(kMDItemContentModificationDate < $time.this_month(-1))",
+         {"this year.txt"}},
+        {R"(InRange(kMDItemContentModificationDate, $time.this_year(-1), $time.this_year))",
+         {"last year.txt"}},
+        {R"(kMDItemContentModificationDate < $time.this_year(-2))", {"old.txt"}},
+    };
+    for (const auto& c : cases) {
+        const QString query = textFiles + QString::fromUtf8(c.query);
+        QStringList expected;
+        for (const QString& name : c.expected)
+            expected << at(QStringLiteral("dated/") + name);
+        bool fromIndex = false;
+        EXPECT_EQ(viaIndex(query, {m_root}, &fromIndex), expected) << c.query;
+        EXPECT_TRUE(fromIndex) << c.query;
+        EXPECT_EQ(viaScan(query, {m_root}), expected) << c.query;
+    }
+
+    Clock::setOverride({});
+    QLocale::setDefault(QLocale::system());
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
 }
 
 TEST_F(MetadataIndexTest, ManyCandidatesKeepTheScansBestHits)

@@ -2,9 +2,11 @@
 
 #include "platform/metadata/query/QueryParser.h"
 #include "platform/metadata/query/QueryPlanner.h"
+#include "platform/metadata/query/TimeValues.h"
 #include "utils/Clock.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -171,6 +173,117 @@ INSTANTIATE_TEST_SUITE_P(
                       EvaluationCase{"* == \"brown\"cdw", true},
                       EvaluationCase{"* == \"nothing*\"cdw", false},
                       EvaluationCase{"* != \"nothing*\"cdw", true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    BracketModifiers, QueryEvaluation,
+    ::testing::Values(EvaluationCase{"kMDItemFSName ==[c] \"*bar*\"", true},
+                      EvaluationCase{"kMDItemFSName ==[c] \"resume*\"", false},
+                      EvaluationCase{"kMDItemFSName ==[d] \"Resume*\"", true},
+                      EvaluationCase{"kMDItemFSName ==[cd] \"resume*\"", true},
+                      EvaluationCase{"kMDItemFSName ==[cdw] \"foo*\"", true},
+                      EvaluationCase{"kMDItemFSName ==[cdw] \"oob*\"", false},
+                      EvaluationCase{"kMDItemFSName !=[c] \"*bar*\"", false},
+                      // After the attribute name, and joined with the value's own.
+                      EvaluationCase{"kMDItemFSName[c] == \"*bar*\"", true},
+                      EvaluationCase{"kMDItemFSName[cd] == \"resume*\"", true},
+                      EvaluationCase{"kMDItemFSName[c] == \"resume*\"d", true},
+                      EvaluationCase{"kMDItemKeywords ==[c] sea", true},
+                      EvaluationCase{"kMDItemKeywords == sea", false},
+                      EvaluationCase{"*[cdw] == \"holi*\"", true}));
+
+INSTANTIATE_TEST_SUITE_P(SingleCharacterWildcard, QueryEvaluation,
+                         ::testing::Values(
+                             // One character each, an accented letter included.
+                             EvaluationCase{"kMDItemFSName == \"R?sum? FooBar 2014.txt\"", true},
+                             EvaluationCase{"kMDItemFSName == \"R?sum?FooBar 2014.txt\"", false},
+                             EvaluationCase{"kMDItemFSName == \"*Bar 20??.txt\"", true},
+                             EvaluationCase{"kMDItemFSName == \"*Bar 20???.txt\"", false},
+                             EvaluationCase{"kMDItemFSName == \"*2014?txt\"", true},
+                             EvaluationCase{"kMDItemFSName == \"?\"", false},
+                             EvaluationCase{"kMDItemFSName == \"?*\"", true},
+                             EvaluationCase{"kMDItemFSName == \"*bar?2014*\"c", true},
+                             // An escaped question mark matches only itself.
+                             EvaluationCase{"kMDItemFSName == \"R\\?sum*\"", false},
+                             EvaluationCase{"kMDItemTextContent == \"qu?ck\"cdw", true},
+                             EvaluationCase{"kMDItemTextContent == \"q?ck\"cdw", false},
+                             EvaluationCase{"kMDItemTextContent == \"*?ber-qu?ck.\"cd", true},
+                             EvaluationCase{"kMDItemTextContent == \"*?ber-qu?ck\"cd", false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, QueryEvaluation,
+    ::testing::Values(
+        EvaluationCase{"InRange(kMDItemFSSize, 2000, 3000)", true},
+        EvaluationCase{"InRange(kMDItemFSSize, 2048, 2048)", true},
+        EvaluationCase{"InRange(kMDItemFSSize, 2049, 3000)", false},
+        EvaluationCase{"InRange(kMDItemFSSize, 3000, 2000)", false},
+        EvaluationCase{"!InRange(kMDItemFSSize, 0, 10)", true},
+        EvaluationCase{"InRange(kMDItemContentModificationDate, $time.iso(2014-03-01T11:00:00Z), "
+                       "$time.iso(2014-03-01T12:00:00Z))",
+                       true},
+        EvaluationCase{"InRange(kMDItemFSContentChangeDate, $time.this_month, $time.now)", true},
+        EvaluationCase{"InRange(kMDItemContentModificationDate, $time.yesterday, $time.now)",
+                       false},
+        EvaluationCase{"InRange(kMDItemFSName, \"R\", \"S\")", true},
+        EvaluationCase{"InRange(kMDItemKeywords, \"h\"c, \"i\"c)", true},
+        // One keyword lies below the range and one above it: none within.
+        EvaluationCase{"InRange(kMDItemKeywords[c], \"i\", \"r\")", false},
+        EvaluationCase{"InRange(kMDItemPageWidth, 0, 1000)", false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, QueryEvaluation,
+    ::testing::Values(
+        // The item changed on Saturday 1 March; the clock says Tuesday 4 March.
+        EvaluationCase{"kMDItemContentModificationDate >= $time.yesterday", false},
+        EvaluationCase{"kMDItemContentModificationDate >= $time.today(-4) && "
+                       "kMDItemContentModificationDate < $time.yesterday",
+                       true},
+        EvaluationCase{"kMDItemContentModificationDate >= $time.this_week", false},
+        EvaluationCase{"kMDItemContentModificationDate >= $time.this_week(-1)", true},
+        EvaluationCase{"kMDItemContentModificationDate >= $time.this_month", true},
+        EvaluationCase{"kMDItemContentModificationDate >= $time.this_month(1)", false},
+        EvaluationCase{"kMDItemContentModificationDate < $time.this_month(-1)", false},
+        EvaluationCase{"kMDItemContentModificationDate >= $time.this_year && "
+                       "kMDItemContentModificationDate < $time.this_year(1)",
+                       true},
+        EvaluationCase{"kMDItemContentModificationDate < $time.this_year", false},
+        EvaluationCase{"kMDItemFSContentChangeDate == $time.iso(2014-03-01T12:00:00Z)", true}));
+
+// The first days of periods, at local midnight, on Wednesday 5 March 2014 at local noon:
+// the week begins on the locale's first day.
+TEST(TimeValues, PeriodsBeginAtLocalMidnightOfTheirFirstDay)
+{
+    const QDateTime noon(QDate(2014, 3, 5), QTime(12, 0));
+    Clock::setOverride([noon] { return double(noon.toSecsSinceEpoch()); });
+    const struct
+    {
+        QLocale locale;
+        const char* name;
+        std::optional<QString> argument;
+        QDate expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "time.this_week", {}, QDate(2014, 3, 2)},
+        {QLocale(QLocale::German, QLocale::Germany), "time.this_week", {}, QDate(2014, 3, 3)},
+        {QLocale(QLocale::German, QLocale::Germany), "time.this_week", "-1", QDate(2014, 2, 24)},
+        {QLocale(QLocale::German, QLocale::Germany), "time.this_week", "2", QDate(2014, 3, 17)},
+        {QLocale::c(), "time.yesterday", {}, QDate(2014, 3, 4)},
+        {QLocale::c(), "time.this_month", {}, QDate(2014, 3, 1)},
+        {QLocale::c(), "time.this_month", "-3", QDate(2013, 12, 1)},
+        {QLocale::c(), "time.this_month", "10", QDate(2015, 1, 1)},
+        {QLocale::c(), "time.this_year", {}, QDate(2014, 1, 1)},
+        {QLocale::c(), "time.this_year", "-1", QDate(2013, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "(" + c.argument.value_or(QString()).toStdString() +
+                     ") in " + c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        const std::optional<QDateTime> moment =
+            mdq::timeValue(QString::fromLatin1(c.name), c.argument);
+        ASSERT_TRUE(moment);
+        EXPECT_EQ(*moment, c.expected.startOfDay());
+    }
+    QLocale::setDefault(QLocale::system());
+    Clock::setOverride({});
+}
 
 TEST(EvaluationOrder, ReadsCostlyAttributesOnlyWhenCheapOnesDoNotDecide)
 {

@@ -2,7 +2,9 @@
 
 #include "platform/metadata/MDQuery.h"
 #include "platform/metadata/query/QueryPlanner.h"
+#include "tests/support/QtPrinters.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +81,52 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"kMDItemContentModificationDate > $time.today(-36500)", true},
         ParseCase{"kMDItemFSName == @", false}));
 
+INSTANTIATE_TEST_SUITE_P(
+    PublishedForms, QueryParsing,
+    ::testing::Values(
+        // Modifiers in brackets after the operator or after the attribute name.
+        ParseCase{"kMDItemFSName ==[c] \"a*\"", true},
+        ParseCase{"kMDItemFSName ==[d] \"a*\"", true},
+        ParseCase{"kMDItemFSName ==[cd] \"a*\"", true},
+        ParseCase{"kMDItemTextContent ==[cdw] \"a*\"", true},
+        ParseCase{"kMDItemFSName !=[c] \"a\" && kMDItemFSName <[c] \"b\"", true},
+        ParseCase{"kMDItemAuthors[c] == \"Ada\"", true},
+        ParseCase{"kMDItemFSName[cd] ==[w] \"a\"c", true}, ParseCase{"*[cd] == \"a*\"", true},
+        ParseCase{"kMDItemContentType ==[c] public.JPEG", true},
+        ParseCase{"kMDItemFSName ==[] \"a\"", false}, ParseCase{"kMDItemFSName ==[x] \"a\"", false},
+        ParseCase{"kMDItemFSName ==[c \"a\"", false},
+        ParseCase{"kMDItemFSName == [c] \"a\"", false}, ParseCase{"kMDItemFSSize ==[c] 5", false},
+        ParseCase{"kMDItemFSSize[c] > 5", false},
+        ParseCase{"kMDItemContentModificationDate >[c] $time.today", false},
+        // InRange(attribute, low, high).
+        ParseCase{"InRange(kMDItemFSSize, 1, 2)", true},
+        ParseCase{"InRange(kMDItemContentModificationDate, $time.today(-7), $time.now) && "
+                  "!InRange(kMDItemFSSize,0,10)",
+                  true},
+        ParseCase{"InRange(kMDItemKeywords[c], \"a\", \"m\"d)", true},
+        ParseCase{"InRange(kMDItemFSSize, 1)", false},
+        ParseCase{"InRange(kMDItemFSSize 1, 2)", false}, ParseCase{"InRange(, 1, 2)", false},
+        ParseCase{"InRange(kMDItemFSSize, 1, 2", false},
+        ParseCase{"InRange(kMDItemFSSize, 1, 2, 3)", false},
+        ParseCase{"InRange[c](kMDItemFSSize, 1, 2)", false},
+        ParseCase{"kMDItemFSName == \"a\", kMDItemFSName == \"b\"", false},
+        // Dates of the current week, month and year, shifted by whole periods, and yesterday.
+        ParseCase{"kMDItemContentModificationDate >= $time.yesterday", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_week", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_week(-1)", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_month", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_month(-3)", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_year", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_year(2)", true},
+        ParseCase{"kMDItemContentModificationDate >= $time.yesterday(1)", false},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_week(1.5)", false},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_month(x)", false},
+        ParseCase{"kMDItemContentModificationDate >= $time.this_year(1e9)", false},
+        ParseCase{"kMDItemContentModificationDate >= $time.last_year", false},
+        // The single-character wildcard, and the file system's content change date.
+        ParseCase{"kMDItemFSName == \"a?c.txt\" && kMDItemFSName == \"\\?*\"", true},
+        ParseCase{"kMDItemFSContentChangeDate > $time.today(-1)", true}));
+
 TEST(QueryTree, RefusesNestingDeepEnoughToExhaustTheStack)
 {
     const QString deep = QString(5000, QLatin1Char('(')) +
@@ -142,6 +190,31 @@ TEST(QueryTree, BuildsTheTreeWithPrecedenceAndValues)
     EXPECT_EQ(conjunction.children[0].comparison.value.number, 5.0);
     EXPECT_EQ(conjunction.children[1].comparison.target, Comparison::Target::UnknownAttribute);
     EXPECT_EQ(conjunction.children[1].comparison.op, mdq::CompareOp::NotEqual);
+}
+
+TEST(QueryTree, JoinsModifiersAndReadsRangesAndSingleCharacterWildcards)
+{
+    const std::optional<QueryNode> tree =
+        mdq::parseQuery(u"kMDItemFSName[c] ==[d] \"a?b\\?*\"w && "
+                        u"InRange(kMDItemFSContentChangeDate, $time.iso(2014-03-01), 5e8)");
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->children.size(), 2u);
+    const Comparison& name = tree->children[0].comparison;
+    EXPECT_EQ(name.op, mdq::CompareOp::Equal);
+    EXPECT_TRUE(name.value.pattern.modifiers().fold.caseInsensitive);
+    EXPECT_TRUE(name.value.pattern.modifiers().fold.diacriticInsensitive);
+    EXPECT_TRUE(name.value.pattern.modifiers().wordBased);
+    EXPECT_EQ(name.value.pattern.text(), QStringLiteral("a?b?*"));
+    // The escaped "?" is a literal character, the others wildcards.
+    EXPECT_EQ(name.value.pattern.literals(), (QStringList{"a", "b?", ""}));
+
+    const Comparison& range = tree->children[1].comparison;
+    EXPECT_EQ(range.op, mdq::CompareOp::InRange);
+    EXPECT_EQ(range.attribute, mdq::Attribute::ContentModificationDate);
+    EXPECT_EQ(range.value.kind, mdq::QueryValue::Kind::Date);
+    EXPECT_EQ(range.value.date, QDateTime(QDate(2014, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(range.upper.kind, mdq::QueryValue::Kind::Number);
+    EXPECT_EQ(range.upper.number, 5e8);
 }
 
 TEST(QueryPlanning, PutsCheapOperandsFirst)

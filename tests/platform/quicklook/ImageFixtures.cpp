@@ -159,17 +159,26 @@ QByteArray jpegDeclaring(QByteArray jpeg, const QSize& size)
     return jpeg;
 }
 
-QByteArray jpegWithOrientation(const QByteArray& jpeg, int orientation)
+QByteArray jpegWithOrientation(const QByteArray& jpeg, int orientation, OrientationTag tag)
 {
-    // Exif header, then a little-endian TIFF header whose one IFD entry is the
-    // orientation tag (0x0112, SHORT, count 1).
-    QByteArray exif("Exif\0\0", 6);
-    exif += QByteArray::fromHex("49492a0008000000"   // "II", 42, first IFD at 8
-                                "0100"               // one entry
-                                "1201030001000000"); // tag, type, count
-    exif += char(orientation);
-    exif += QByteArray::fromHex("000000"     // rest of the value field
-                                "00000000"); // no next IFD
+    const bool bigEndian = tag == OrientationTag::LongBigEndian;
+    const bool asLong = tag != OrientationTag::ShortLittleEndian;
+    QByteArray tiff = bigEndian ? "MM" : "II";
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff += char((value >> (8 * (bigEndian ? bytes - 1 - i : i))) & 0xff);
+    };
+    put(42, 2);
+    put(8, 4); // the first IFD follows the header
+    put(1, 2); // with one entry: the orientation tag, its type, count 1 and value
+    put(0x0112, 2);
+    put(asLong ? 4 : 3, 2);
+    put(1, 4);
+    put(quint32(orientation), asLong ? 4 : 2);
+    if (!asLong)
+        put(0, 2); // the rest of the 4-byte value field
+    put(0, 4);     // no next IFD
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment = QByteArray::fromHex("ffe1");
     const auto length = quint16(exif.size() + 2);
     segment += char(length >> 8);

@@ -34,8 +34,17 @@ QByteArray pngDeclaring(const QSize& size);
 // The JPEG with its frame header changed to declare the size.
 QByteArray jpegDeclaring(QByteArray jpeg, const QSize& size);
 
+// How an EXIF segment stores the orientation tag: its type and the TIFF byte order.
+enum class OrientationTag
+{
+    ShortLittleEndian,
+    LongLittleEndian,
+    LongBigEndian,
+};
+
 // The JPEG with an EXIF segment holding the orientation (1 to 8).
-QByteArray jpegWithOrientation(const QByteArray& jpeg, int orientation);
+QByteArray jpegWithOrientation(const QByteArray& jpeg, int orientation,
+                               OrientationTag tag = OrientationTag::ShortLittleEndian);
 
 // A one-page PDF of the page size in points, filled with the colour.
 QByteArray pdfPage(const QSizeF& points, const QColor& color);

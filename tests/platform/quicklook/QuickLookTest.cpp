@@ -98,6 +98,46 @@ TEST_F(QuickLookTest, ExifOrientationTurnsThePictureWithinTheBox)
     EXPECT_TRUE(fixtures::isNear(result.image.pixel(24, 90), Qt::blue));
 }
 
+TEST_F(QuickLookTest, ExifOrientationStoredAsALongIsAppliedToo)
+{
+    // Stored 400x200, its left half red.
+    const QByteArray stored =
+        fixtures::encoded(fixtures::twoToneImage(QSize(400, 200), Qt::Horizontal, 200), "jpeg");
+    using fixtures::OrientationTag;
+    const struct
+    {
+        const char* label;
+        int orientation;
+        OrientationTag tag;
+        QSize shown;
+        QPoint red; // where the stored left half is shown
+        QPoint blue;
+    } cases[] = {
+        {"LONG 6: turned clockwise", 6, OrientationTag::LongLittleEndian, QSize(48, 96),
+         QPoint(24, 5), QPoint(24, 90)},
+        {"big-endian LONG 6", 6, OrientationTag::LongBigEndian, QSize(48, 96), QPoint(24, 5),
+         QPoint(24, 90)},
+        {"LONG 8: turned anticlockwise", 8, OrientationTag::LongLittleEndian, QSize(48, 96),
+         QPoint(24, 90), QPoint(24, 5)},
+        {"SHORT 8", 8, OrientationTag::ShortLittleEndian, QSize(48, 96), QPoint(24, 90),
+         QPoint(24, 5)},
+        {"LONG 3: upside down", 3, OrientationTag::LongLittleEndian, QSize(128, 64),
+         QPoint(120, 32), QPoint(5, 32)},
+        {"LONG 9: out of range, as stored", 9, OrientationTag::LongLittleEndian, QSize(128, 64),
+         QPoint(5, 32), QPoint(120, 32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = write(QStringLiteral("turned.jpg"),
+                                   fixtures::jpegWithOrientation(stored, c.orientation, c.tag));
+        const Thumbnail result = thumbnail(path, QSizeF(128, 96));
+        ASSERT_FALSE(result.image.isNull());
+        EXPECT_EQ(result.image.size(), c.shown);
+        EXPECT_TRUE(fixtures::isNear(result.image.pixel(c.red), Qt::red));
+        EXPECT_TRUE(fixtures::isNear(result.image.pixel(c.blue), Qt::blue));
+    }
+}
+
 TEST_F(QuickLookTest, DocumentsAndDrawingsFillTheBox)
 {
     struct Case
@@ -255,6 +295,53 @@ TEST_F(QuickLookTest, FreshCachedThumbnailsAreUsedWhenLargeEnough)
         ASSERT_EQ(result.image.size(), QSize(256, 192));
         EXPECT_TRUE(fixtures::isNear(result.image.pixel(128, 96), c.expected));
         QFile::remove(cachedPath);
+    }
+}
+
+// Cache entries as GNOME's thumbnail factory and tumbler write them: named after the file's
+// URI as GLib escapes it, with the modification time possibly carrying a fraction.
+TEST_F(QuickLookTest, CacheEntriesWrittenByTheDesktopAreFound)
+{
+    const QString cacheFolder = home.makeFolder(QStringLiteral(".cache/thumbnails/large"));
+    const QByteArray folderUri = "file://" + QFile::encodeName(folder);
+    ASSERT_EQ(QUrl::toPercentEncoding(QString::fromUtf8(folderUri), "/:"), folderUri)
+        << "the test folder's path needs no escaping";
+    const struct
+    {
+        const char* name;
+        const char* escaped; // as g_filename_to_uri writes it
+        const char* mtimeSuffix;
+        QColor expected;
+    } cases[] = {
+        {"semi;colon [1].png", "semi%3Bcolon%20%5B1%5D.png", "", Qt::green},
+        {"R\xC3\xA9sum\xC3\xA9 #2 100%{x}.png", "R%C3%A9sum%C3%A9%20%232%20100%25%7Bx%7D.png", "",
+         Qt::green},
+        {"keep!$&'()*+,=:@~_-.png", "keep!$&'()*+,=:@~_-.png", "", Qt::green},
+        // tumbler's modification times: whole seconds decide.
+        {"fraction.png", "fraction.png", ".678854", Qt::green},
+        {"not a time.png", "not%20a%20time.png", "x", Qt::red},
+        {"two points.png", "two%20points.png", ".5.5", Qt::red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write(QString::fromUtf8(c.name),
+                  fixtures::encoded(fixtures::solidImage(QSize(800, 600), Qt::red), "png"));
+        const QByteArray uri = folderUri + '/' + c.escaped;
+        QImage cached = fixtures::solidImage(QSize(256, 192), Qt::green);
+        cached.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri));
+        cached.setText(QStringLiteral("Thumb::MTime"),
+                       QString::number(QFileInfo(path).lastModified().toSecsSinceEpoch()) +
+                           QLatin1String(c.mtimeSuffix));
+        fixtures::writeFile(
+            cacheFolder,
+            QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
+                QStringLiteral(".png"),
+            fixtures::encoded(cached, "png"));
+
+        const Thumbnail result = thumbnail(path, QSizeF(256, 192));
+        ASSERT_EQ(result.image.size(), QSize(256, 192));
+        EXPECT_TRUE(fixtures::isNear(result.image.pixel(128, 96), c.expected));
     }
 }
 
