@@ -31,13 +31,32 @@ QStringList splitKeywords(const QString& keywords)
     return result;
 }
 
+// Draws a one-point page once. Poppler makes its shared colour profile on the first page it
+// draws, without a lock, so two first draws on two threads free it twice; drawn here, before
+// any other use, it exists when threads share it.
+void drawFirstPage()
+{
+    static const QByteArray kOnePointPage =
+        QByteArrayLiteral("%PDF-1.1\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                          "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                          "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 1 1]>>endobj\n"
+                          "trailer<</Root 1 0 R>>\n%%EOF\n");
+    const std::unique_ptr<Poppler::Document> document =
+        Poppler::Document::loadFromData(kOnePointPage);
+    if (const std::unique_ptr<Poppler::Page> page = document ? document->page(0) : nullptr)
+        page->renderToImage(72, 72);
+}
+
 } // namespace
 
 // Poppler writes parse errors of damaged files to stderr unless told otherwise.
 std::unique_ptr<Poppler::Document> loadPdf(const QString& path)
 {
-    static std::once_flag silenced;
-    std::call_once(silenced, [] { Poppler::setDebugErrorFunction(ignorePopplerMessage, {}); });
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        Poppler::setDebugErrorFunction(ignorePopplerMessage, {});
+        drawFirstPage();
+    });
     return Poppler::Document::load(path);
 }
 
