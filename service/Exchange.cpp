@@ -5,6 +5,7 @@
 #include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,11 +13,35 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThreadPool>
+#include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace {
 
+using Kind = ExchangeScheduler::Kind;
+
 // Replies handled at the same time; decrypting and queueing a reply's requests is quick.
 constexpr int kReplyThreadCount = 4;
+// The network manager opens at most this many HTTP/1.1 connections to one host, and every
+// exchange goes to the one request server.
+constexpr int kConnectionsPerHost = 6;
+// The largest reply body kept; a reply of requests is a few kilobytes, ten thousand
+// requests about a megabyte.
+constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+// What the network manager holds of a reply before it waits for the body to be taken out.
+constexpr qint64 kReplyReadBufferBytes = 1024 * 1024;
+// A result's posts in all, and the pause before the first repeat (doubled for each later).
+constexpr int kResultPostAttempts = 4;
+constexpr int kFirstRepeatPauseMs = 2000;
+
+// One post of an exchange: a result is posted again after a transport failure.
+struct Attempt
+{
+    ExchangePost post;
+    QString storageRoot;
+    int number = 1;
+};
 
 // True for the booleans of a result: true, or a non-zero number. Absent reads as false.
 bool isTrue(const QJsonValue& value)
@@ -32,6 +57,12 @@ QString fieldText(const QJsonValue& value)
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
+QString sessionsEnvelope(const QStringList& sessionNames)
+{
+    return vt_FileUtils::base64URLSafeZlibJSON(QJsonArray::fromStringList(sessionNames))
+        .value_or(QString());
+}
+
 // The one network manager of the process. Main thread only: it is created there and every
 // exchange starts there.
 QNetworkAccessManager& networkManager()
@@ -39,6 +70,13 @@ QNetworkAccessManager& networkManager()
     static QNetworkAccessManager* const manager =
         new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
+}
+
+// Main thread only, like the network manager whose connections it shares out.
+ExchangeScheduler& scheduler()
+{
+    static ExchangeScheduler exchanges(kConnectionsPerHost);
+    return exchanges;
 }
 
 // The threads that parse reply bodies and queue their requests. A pool of the service's
@@ -59,9 +97,10 @@ void logExchangeError(int statusCode)
     qCInfo(lcService, "Error status code: %d\n", statusCode);
 }
 
-// True when no complete response was read: the connection failed, broke off or stalled
-// (the inactivity limit ends a reply with OperationCanceledError). HTTP error statuses are
-// not failures here: their bodies are used like any other.
+// True when no complete response was read: the connection failed, broke off, stalled or
+// was cut off here (the time limits and the body cap end a reply with
+// OperationCanceledError). HTTP error statuses are not failures here: their bodies are used
+// like any other.
 bool isTransportFailure(QNetworkReply::NetworkError error, bool hasStatus)
 {
     if (error == QNetworkReply::NoError)
@@ -85,8 +124,64 @@ void handleReplyBody(const QByteArray& body, int statusCode)
     vt_Searcher::runRequests(document.object().value(QLatin1String("requests")));
 }
 
+// True, with a log line, for a reply body of more bytes than are kept.
+bool isOverCap(qint64 bytes)
+{
+    if (bytes <= kMaxReplyBytes)
+        return false;
+    qCInfo(lcService, "Exchange cut off: its reply holds more than %lld bytes",
+           static_cast<long long>(kMaxReplyBytes));
+    return true;
+}
+
+void submit(Attempt attempt);
+
+// Main thread: a result whose post failed goes again after a pause, with the sessions its
+// root has then; it is dropped when the root has none left, or after its last attempt.
+void postAgainLater(Attempt attempt)
+{
+    if (attempt.number >= kResultPostAttempts) {
+        qCInfo(lcService, "Result given up after %d failed posts", attempt.number);
+        return;
+    }
+    const int pauseMs = kFirstRepeatPauseMs << (attempt.number - 1);
+    ++attempt.number;
+    QTimer::singleShot(pauseMs, QCoreApplication::instance(), [attempt]() mutable {
+        const std::optional<vt_Searcher::SessionTable> sessions =
+            vt_Searcher::isUserActivelyUsingUs(attempt.storageRoot);
+        if (!sessions)
+            return;
+        for (auto& [key, value] : attempt.post.fields) {
+            if (key == QLatin1String("os_sessions"))
+                value = sessionsEnvelope(sessions->keys());
+        }
+        submit(std::move(attempt));
+    });
+}
+
+// The body of a reply as it comes in, kept in the pieces read so that it never needs to be
+// copied while it grows.
+struct ReplyBody
+{
+    QByteArrayList pieces;
+    qint64 size = 0;
+
+    // Takes in what the reply has; false (and nothing kept) once the body is over the cap.
+    bool take(QNetworkReply* reply)
+    {
+        QByteArray piece = reply->readAll();
+        size += piece.size();
+        if (isOverCap(size)) {
+            pieces.clear();
+            return false;
+        }
+        pieces.append(std::move(piece));
+        return true;
+    }
+};
+
 // Main thread: the reply has finished, successfully or not.
-void finishExchange(QNetworkReply* reply)
+void finishExchange(QNetworkReply* reply, const Attempt& attempt, ReplyBody& body)
 {
     reply->deleteLater();
     const QNetworkReply::NetworkError error = reply->error();
@@ -94,25 +189,69 @@ void finishExchange(QNetworkReply* reply)
     if (error == QNetworkReply::SslHandshakeFailedError)
         networkManager().clearConnectionCache();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(error, status.isValid())) {
+    const bool failed = isTransportFailure(error, status.isValid()) || !body.take(reply);
+    scheduler().finished(attempt.post.kind);
+    if (failed) {
         logExchangeError(0);
+        if (attempt.post.kind == Kind::Result)
+            postAgainLater(attempt);
         return;
     }
-    replyThreads().start([body = reply->readAll(), statusCode = status.toInt()] {
+    replyThreads().start([body = body.pieces.join(), statusCode = status.toInt()] {
         handleReplyBody(body, statusCode);
     });
 }
 
-// Main thread: posts the body. The transfer timeout is an inactivity limit, restarted
-// whenever bytes move, so a slow but live exchange is never cut.
-void startExchange(const QUrl& url, const QByteArray& body)
+// Main thread: posts the body once the exchange has its slot, so both time limits count
+// from the moment it really starts. The transfer timeout is an inactivity limit, restarted
+// whenever bytes move; the deadline ends even a live exchange; a body over the cap, announced
+// or received, ends the exchange.
+void startExchange(const Attempt& attempt)
 {
-    QNetworkRequest request(url);
+    QNetworkRequest request(attempt.post.url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(AgentSettings::exchangeTimeoutSeconds() * 1000);
-    QNetworkReply* reply = networkManager().post(request, body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { finishExchange(reply); });
+    QNetworkReply* reply = networkManager().post(request, formEncodedBody(attempt.post.fields));
+
+    // The network thread stops reading from the server while this much of the reply waits
+    // here, so a fast sender cannot pile up the body in memory, nor keep that thread too
+    // busy to see the reply cut off. The limit is only passed on once the request is under
+    // way: set earlier, it is lost.
+    QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                     [reply] { reply->setReadBufferSize(kReplyReadBufferBytes); });
+
+    const int deadlineSeconds = AgentSettings::exchangeDeadlineSeconds();
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, deadlineSeconds] {
+        qCInfo(lcService, "Exchange cut off at its deadline of %d s", deadlineSeconds);
+        reply->abort();
+    });
+    deadline->start(deadlineSeconds * 1000);
+
+    auto body = std::make_shared<ReplyBody>();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (isOverCap(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()))
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        if (!body->take(reply))
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, deadline, attempt, body] {
+        deadline->stop();
+        finishExchange(reply, attempt, *body);
+    });
+}
+
+// Main thread: the attempt waits for its slot.
+void submit(Attempt attempt)
+{
+    const Kind kind = attempt.post.kind;
+    const QString storageRoot = attempt.storageRoot;
+    scheduler().submit(kind, storageRoot,
+                       [attempt = std::move(attempt)] { startExchange(attempt); });
 }
 
 } // namespace
@@ -143,20 +282,17 @@ ExchangePost exchangePostFor(const std::optional<QJsonObject>& result,
         }
     }
     fields.append({QStringLiteral("computer_id"), vt_FileUtils::getComputerUUID()});
-    fields.append({QStringLiteral("os_sessions"),
-                   vt_FileUtils::base64URLSafeZlibJSON(QJsonArray::fromStringList(sessionNames))
-                       .value_or(QString())});
-    return {QUrl(endpoint), fields};
+    fields.append({QStringLiteral("os_sessions"), sessionsEnvelope(sessionNames)});
+    return {QUrl(endpoint), fields, result ? Kind::Result : Kind::Poll};
 }
 
-void sendExchange(const ExchangePost& post)
+void sendExchange(const ExchangePost& post, const QString& storageRoot)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
     // Runs at once on the main thread, else is queued to it.
     QMetaObject::invokeMethod(
-        application,
-        [url = post.url, body = formEncodedBody(post.fields)] { startExchange(url, body); },
+        application, [attempt = Attempt{post, storageRoot}] { submit(attempt); },
         Qt::AutoConnection);
 }

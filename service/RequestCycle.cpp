@@ -57,7 +57,8 @@ void vt_Searcher::initializeThings()
 
 void vt_Searcher::postResultAndGetMoreRequestsTimer()
 {
-    // Exchanges already in flight are neither awaited nor counted.
+    // One poll per root and tick; a poll that finds no free slot waits, and a later one
+    // takes its place (sendExchange).
     for (const QString& storageRoot : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
         postResultAndGetMoreRequests(std::nullopt, storageRoot, std::nullopt);
 }
@@ -72,7 +73,7 @@ void vt_Searcher::postResultAndGetMoreRequests(const std::optional<QJsonObject>&
     const std::optional<SessionTable> sessions = isUserActivelyUsingUs(inStorage);
     if (!sessions)
         return;
-    sendExchange(exchangePostFor(result, sessions->keys(), rawData));
+    sendExchange(exchangePostFor(result, sessions->keys(), rawData), inStorage);
 }
 
 std::optional<vt_Searcher::SessionTable>

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QMutex>
+#include <algorithm>
 
 namespace {
 
@@ -10,6 +11,7 @@ const char kDefaultWebsiteUrl[] = "http://127.0.0.1:8765";
 const char kDefaultWebappUrl[] = "http://127.0.0.1:8765/";
 const char kDefaultLinkUrl[] = "http://127.0.0.1:8765/l";
 const int kDefaultExchangeTimeoutSeconds = 60;
+const int kDefaultExchangeDeadlineSeconds = 120;
 
 QMutex gMutex;
 QString gServerUrl, gWebsiteUrl, gWebappUrl, gLinkUrl;
@@ -30,6 +32,18 @@ QString withoutTrailingSlash(QString url)
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
+}
+
+// Longest time limit taken from the environment: a day, so that it stays a valid timer
+// interval in milliseconds.
+const int kMaxLimitSeconds = 24 * 60 * 60;
+
+// A positive whole number of seconds from the environment (at most a day), else the default.
+int secondsFromEnvironment(const char* environment, int fallback)
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue(environment, &ok);
+    return ok && seconds > 0 ? std::min(seconds, kMaxLimitSeconds) : fallback;
 }
 
 void setOverride(QString& slot, const QString& value)
@@ -70,9 +84,12 @@ QString AgentSettings::linkUrl()
 
 int AgentSettings::exchangeTimeoutSeconds()
 {
-    bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("VANTREE_EXCHANGE_TIMEOUT", &ok);
-    return ok && seconds > 0 ? seconds : kDefaultExchangeTimeoutSeconds;
+    return secondsFromEnvironment("VANTREE_EXCHANGE_TIMEOUT", kDefaultExchangeTimeoutSeconds);
+}
+
+int AgentSettings::exchangeDeadlineSeconds()
+{
+    return secondsFromEnvironment("VANTREE_EXCHANGE_DEADLINE", kDefaultExchangeDeadlineSeconds);
 }
 
 void AgentSettings::setServerUrlOverride(const QString& url)

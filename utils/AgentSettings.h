@@ -1,5 +1,5 @@
 // The agent's settings that are not stored (request server, web site, web application and
-// link service addresses, the exchange inactivity limit) and the protocol constants shared
+// link service addresses, the exchange time limits) and the protocol constants shared
 // with the web application.
 //
 // Each setting is a command-line option overriding an environment variable overriding the
@@ -34,6 +34,8 @@ public:
     static QString linkUrl();
     // Seconds without bytes moving after which an exchange ends as a transport failure.
     static int exchangeTimeoutSeconds();
+    // Seconds after which an exchange ends as a transport failure however live it is.
+    static int exchangeDeadlineSeconds();
 
     // Command-line overrides; an empty value leaves the environment or the default in force.
     static void setServerUrlOverride(const QString& url);

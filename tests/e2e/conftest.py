@@ -6,7 +6,8 @@
   home.add_gdrive_root() adds the second storage root ~/GDrive/Apps/vantree.
 - request_server: a peers.RequestServer on 127.0.0.1 at a free port; records every POST
   (path, headers, decoded form fields; post.envelope(name) decodes a payload envelope) and
-  answers as configured (queue_requests, reply, hang). Stopped after the test.
+  answers as configured (queue_requests, reply, hang, misbehave with the bad replies of
+  peers.py). Stopped after the test.
 - launch_agent: launch_agent(home, server_url, extra_env=None, args=(), binary=None) starts
   $VANTREE_BIN (or the given binary) --headless --log-stderr --server-url URL confined to
   the home (XDG folders inside it, VANTREE_SECRET_STORE=file, QT_QPA_PLATFORM=offscreen, no

@@ -132,6 +132,8 @@ class RecordedPost:
         self.field_list = urllib.parse.parse_qsl(
             body.decode("ascii"), keep_blank_values=True, strict_parsing=bool(body))
         self.fields = dict(self.field_list)
+        # Set by the server: how many bad replies were being sent when the POST arrived.
+        self.bad_replies_in_progress = 0
 
     def envelope(self, name):
         """The decoded payload envelope of a field."""
@@ -150,6 +152,9 @@ class _Handler(BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # Headers and body go out in separate writes: without this, each answer would wait
+        # for the client's delayed acknowledgement.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.server.owner._connection_opened()
 
     def finish(self):
@@ -165,10 +170,21 @@ class _Handler(BaseHTTPRequestHandler):
         owner = self.server.owner
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
-        owner._record(RecordedPost(self.path, dict(self.headers.items()), body))
-        reply = owner._next_reply()
+        post = RecordedPost(self.path, dict(self.headers.items()), body)
+        owner._record(post)
+        reply = owner._next_reply(post)
         if reply is None:
             self._wait_for_client_to_leave()
+            return
+        if isinstance(reply, BadReply):
+            self.close_connection = True
+            owner._bad_reply_started()
+            try:
+                reply.send(self, owner._stopping)
+            except OSError:
+                pass  # the client gave up on it
+            finally:
+                owner._bad_reply_ended()
             return
         status, payload, content_type = reply
         self.send_response(status)
@@ -176,6 +192,7 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
         self.wfile.write(payload)
+        owner._answered(post)
 
     def _wait_for_client_to_leave(self):
         """Never answers: holds the connection until the client closes it or the server
@@ -183,21 +200,152 @@ class _Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         owner = self.server.owner
         while not owner._stopping.is_set():
-            readable, _, _ = select.select([self.connection], [], [], 0.1)
-            if not readable:
-                continue
-            try:
-                if not self.connection.recv(4096):
-                    owner._client_hung_up()
-                    return
-            except OSError:
+            if _client_left(self.connection, 0.1):
                 owner._client_hung_up()
                 return
+
+
+def _client_left(connection, timeout):
+    """True when the client closed the connection within the timeout (seconds)."""
+    readable, _, _ = select.select([connection], [], [], timeout)
+    if not readable:
+        return False
+    try:
+        return not connection.recv(4096)
+    except OSError:
+        return True
+
+
+# --- Bad replies --------------------------------------------------------------------------
+
+
+class BadReply:
+    """A reply a misbehaving request server sends instead of its answer. send() runs on the
+    connection's thread and returns when the reply is out, the client left, or the server
+    stops; the connection is closed afterwards."""
+
+    def send(self, handler, stopping):
+        raise NotImplementedError
+
+
+class DrippingReply(BadReply):
+    """Announces a body of `length` bytes and sends one byte of it every `interval` seconds,
+    so the connection never falls silent and never completes."""
+
+    def __init__(self, interval=0.5, length=1 << 20):
+        self.interval = interval
+        self.length = length
+
+    def send(self, handler, stopping):
+        _send_headers(handler, {"Content-Length": str(self.length)})
+        for _ in range(self.length):
+            if stopping.is_set() or _client_left(handler.connection, self.interval):
+                return
+            handler.wfile.write(b" ")
+
+
+class StalledReply(BadReply):
+    """Announces a body of `announced` bytes, sends its first byte and then nothing."""
+
+    def __init__(self, announced=1 << 30):
+        self.announced = announced
+
+    def send(self, handler, stopping):
+        _send_headers(handler, {"Content-Length": str(self.announced)})
+        handler.wfile.write(b"{")
+        while not stopping.is_set() and not _client_left(handler.connection, 0.1):
+            pass
+
+
+class StreamedReply(BadReply):
+    """A chunked body with no length announced, sent as fast as the client takes it or at
+    `rate` bytes a second: a JSON object of `size` bytes ({"requests": [], "padding":
+    "xx..."}), or, when size is None, white space without end."""
+
+    CHUNK = 1 << 16
+
+    def __init__(self, size=None, rate=None):
+        self.size = size
+        self.rate = rate
+
+    def send(self, handler, stopping):
+        _send_headers(handler, {"Transfer-Encoding": "chunked"})
+        head, tail = b'{"requests": [], "padding": "', b'"}'
+        if self.size is None:
+            head, tail, filler = b"", b"", b" "
+        else:
+            filler = b"x"
+        _send_chunk(handler, head)
+        remaining = None if self.size is None else self.size - len(head) - len(tail)
+        started, sent = time.monotonic(), 0
+        while (remaining is None or remaining > 0) and not stopping.is_set():
+            piece = self.CHUNK if remaining is None else min(remaining, self.CHUNK)
+            _send_chunk(handler, filler * piece)
+            sent += piece
+            if remaining is not None:
+                remaining -= piece
+            ahead = 0 if self.rate is None else sent / self.rate - (time.monotonic() - started)
+            if ahead > 0:
+                time.sleep(ahead)
+        _send_chunk(handler, tail)
+        handler.wfile.write(b"0\r\n\r\n")
+
+
+class ClosedReply(BadReply):
+    """Closes the connection without any response."""
+
+    def send(self, handler, stopping):
+        pass
+
+
+def _send_headers(handler, headers):
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/json")
+    for name, value in headers.items():
+        handler.send_header(name, value)
+    handler.end_headers()
+    handler.wfile.flush()
+
+
+def _send_chunk(handler, data):
+    if data:  # an empty chunk would end the body
+        handler.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+
+
+class _Misbehaviour:
+    """A bad reply for the next `count` POSTs (all when None) that satisfy `when`."""
+
+    def __init__(self, reply, count, when):
+        self.reply = reply
+        self.remaining = count
+        self.when = when
+
+    def takes(self, post):
+        if self.remaining == 0 or not self.when(post):
+            return False
+        if self.remaining is not None:
+            self.remaining -= 1
+        return True
+
+
+def is_poll(post):
+    """True for an exchange that posts no result."""
+    return "result" not in post.fields and "result_encrypted" not in post.fields
+
+
+def is_result(post):
+    return not is_poll(post)
 
 
 class _Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that resets its connection (as the agent does when it cuts an exchange
+        # off) is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
 
 class RequestServer:
@@ -206,7 +354,8 @@ class RequestServer:
     Records every POST (path, headers, decoded form fields). Answers each with the
     configured reply: by default status 200 and {"requests": [...]} holding the next queued
     batch (or none); reply() sets a fixed status and body; hang() makes it accept and read
-    requests but never answer."""
+    requests but never answer; misbehave() sends bad replies (DrippingReply, StalledReply,
+    StreamedReply, ClosedReply) to chosen POSTs."""
 
     def __init__(self):
         self._lock = threading.Condition()
@@ -214,6 +363,10 @@ class RequestServer:
         self._batches = []
         self._fixed = None
         self._hang = False
+        self._misbehaviours = []
+        self._bad_sent = 0
+        self._bad_in_progress = 0
+        self._answered_posts = []
         self._open = 0
         self._peak_open = 0
         self._hung_up = 0
@@ -250,6 +403,17 @@ class RequestServer:
         with self._lock:
             self._hang = True
 
+    def misbehave(self, reply, count=None, when=is_poll):
+        """The next `count` POSTs (every later one when None) that satisfy `when` get the
+        bad reply instead of their answer. Rules given earlier are tried first."""
+        with self._lock:
+            self._misbehaviours.append(_Misbehaviour(reply, count, when))
+
+    def behave(self):
+        """No more bad replies."""
+        with self._lock:
+            self._misbehaviours = []
+
     # Observations.
 
     @property
@@ -282,6 +446,34 @@ class RequestServer:
             timeout=timeout, after=mark)
         return None if post is None else post.envelope("result")
 
+    def wait_for_results(self, cases, timeout=60.0):
+        """Waits until every case (the `case` member of a result posted in the clear) has
+        had a result answered by the server; answers the cases still missing."""
+        missing = set(cases)
+        deadline = time.monotonic() + timeout
+        scanned = 0
+        with self._lock:
+            while missing:
+                for post in self._answered_posts[scanned:]:
+                    if "result" in post.fields:
+                        missing.discard(post.envelope("result").get("case"))
+                scanned = len(self._answered_posts)
+                remaining = deadline - time.monotonic()
+                if not missing or remaining <= 0:
+                    break
+                self._lock.wait(remaining)
+        return missing
+
+    @property
+    def bad_replies_sent(self):
+        with self._lock:
+            return self._bad_sent
+
+    @property
+    def bad_replies_in_progress(self):
+        with self._lock:
+            return self._bad_in_progress
+
     @property
     def open_connections(self):
         with self._lock:
@@ -308,13 +500,23 @@ class RequestServer:
 
     def _record(self, post):
         with self._lock:
+            post.bad_replies_in_progress = self._bad_in_progress
             self._posts.append(post)
             self._lock.notify_all()
 
-    def _next_reply(self):
+    def _answered(self, post):
+        with self._lock:
+            self._answered_posts.append(post)
+            self._lock.notify_all()
+
+    def _next_reply(self, post):
         with self._lock:
             if self._hang:
                 return None
+            for rule in self._misbehaviours:
+                if rule.takes(post):
+                    self._bad_sent += 1
+                    return rule.reply
             if self._fixed is not None:
                 return self._fixed
             batch = self._batches.pop(0) if self._batches else []
@@ -328,6 +530,14 @@ class RequestServer:
     def _connection_closed(self):
         with self._lock:
             self._open -= 1
+
+    def _bad_reply_started(self):
+        with self._lock:
+            self._bad_in_progress += 1
+
+    def _bad_reply_ended(self):
+        with self._lock:
+            self._bad_in_progress -= 1
 
     def _client_hung_up(self):
         with self._lock:
@@ -456,6 +666,14 @@ class Agent:
                 if error.errno != errno.ENOENT:
                     raise
         return count
+
+    def peak_rss_mb(self):
+        """The process's peak resident set size so far (VmHWM), in MB."""
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+        raise AssertionError("no VmHWM line")
 
     def running(self):
         return self.process.poll() is None

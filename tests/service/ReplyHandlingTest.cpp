@@ -96,7 +96,8 @@ TEST(ReplyHandling, RepliesAreHandledWhileTheSharedWorkerPoolIsBusy)
         LogCapture log;
         BusyWorkerPool busy;
 
-        sendExchange(exchangePostFor(std::nullopt, {QStringLiteral("x")}, std::nullopt));
+        sendExchange(exchangePostFor(std::nullopt, {QStringLiteral("x")}, std::nullopt),
+                     QStringLiteral("root"));
 
         EXPECT_TRUE(QTest::qWaitFor([&] { return log.count(c.logged) == 1; }, 10000))
             << log.messages().join(u'|').toStdString();
