@@ -26,6 +26,9 @@ constexpr int kReplyThreadCount = 4;
 // The network manager opens at most this many HTTP/1.1 connections to one host, and every
 // exchange goes to the one request server.
 constexpr int kConnectionsPerHost = 6;
+// Exchanges of one storage root in flight at once: one that the server holds until it has
+// work, and one that brings a result meanwhile.
+constexpr int kExchangesPerRoot = 2;
 // The largest reply body kept; a reply of requests is a few kilobytes, ten thousand
 // requests about a megabyte.
 constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
@@ -75,7 +78,7 @@ QNetworkAccessManager& networkManager()
 // Main thread only, like the network manager whose connections it shares out.
 ExchangeScheduler& scheduler()
 {
-    static ExchangeScheduler exchanges(kConnectionsPerHost);
+    static ExchangeScheduler exchanges(kConnectionsPerHost, kExchangesPerRoot);
     return exchanges;
 }
 
@@ -190,7 +193,7 @@ void finishExchange(QNetworkReply* reply, const Attempt& attempt, ReplyBody& bod
         networkManager().clearConnectionCache();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool failed = isTransportFailure(error, status.isValid()) || !body.take(reply);
-    scheduler().finished(attempt.post.kind);
+    scheduler().finished(attempt.post.kind, attempt.storageRoot);
     if (failed) {
         logExchangeError(0);
         if (attempt.post.kind == Kind::Result)

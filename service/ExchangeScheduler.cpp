@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-ExchangeScheduler::ExchangeScheduler(int maxInFlight) : m_maxInFlight(std::max(1, maxInFlight)) {}
+ExchangeScheduler::ExchangeScheduler(int maxInFlight, int maxInFlightPerRoot)
+    : m_maxInFlight(std::max(1, maxInFlight)), m_maxInFlightPerRoot(std::max(0, maxInFlightPerRoot))
+{}
 
 void ExchangeScheduler::submit(Kind kind, const QString& storageRoot, Start start)
 {
@@ -20,11 +22,18 @@ void ExchangeScheduler::submit(Kind kind, const QString& storageRoot, Start star
     startWaiting();
 }
 
-void ExchangeScheduler::finished(Kind kind)
+void ExchangeScheduler::finished(Kind kind, const QString& storageRoot)
 {
-    --m_inFlight;
+    m_inFlight = std::max(0, m_inFlight - 1);
     if (kind == Kind::Poll)
-        --m_pollsInFlight;
+        m_pollsInFlight = std::max(0, m_pollsInFlight - 1);
+    const auto ofRoot = m_inFlightByRoot.find(storageRoot);
+    if (ofRoot != m_inFlightByRoot.end()) {
+        if (kind == Kind::Poll)
+            --ofRoot->polls;
+        if (--ofRoot->exchanges <= 0)
+            m_inFlightByRoot.erase(ofRoot);
+    }
     startWaiting();
 }
 
@@ -38,6 +47,24 @@ bool ExchangeScheduler::hasSlotFor(Kind kind) const
     return ofKind < kindLimit;
 }
 
+bool ExchangeScheduler::rootHasSlot(Kind kind, const QString& storageRoot) const
+{
+    if (m_maxInFlightPerRoot == 0)
+        return true;
+    const RootInFlight inFlight = m_inFlightByRoot.value(storageRoot);
+    if (inFlight.exchanges >= m_maxInFlightPerRoot)
+        return false;
+    return kind == Kind::Result || inFlight.polls < std::max(1, m_maxInFlightPerRoot - 1);
+}
+
+std::deque<ExchangeScheduler::Waiting>::iterator
+ExchangeScheduler::nextStartable(Kind kind, std::deque<Waiting>& queue)
+{
+    return std::find_if(queue.begin(), queue.end(), [&](const Waiting& waiting) {
+        return rootHasSlot(kind, waiting.storageRoot);
+    });
+}
+
 void ExchangeScheduler::startWaiting()
 {
     // A start may end its exchange at once and so come back here: the loop already running
@@ -47,17 +74,25 @@ void ExchangeScheduler::startWaiting()
     m_starting = true;
     for (;;) {
         std::deque<Waiting>* queue = nullptr;
-        if (!m_results.empty() && hasSlotFor(Kind::Result))
+        auto next = m_results.end();
+        if (hasSlotFor(Kind::Result) &&
+            (next = nextStartable(Kind::Result, m_results)) != m_results.end()) {
             queue = &m_results;
-        else if (!m_polls.empty() && hasSlotFor(Kind::Poll))
+        } else if (hasSlotFor(Kind::Poll) &&
+                   (next = nextStartable(Kind::Poll, m_polls)) != m_polls.end()) {
             queue = &m_polls;
+        }
         if (!queue)
             break;
-        const Start start = std::move(queue->front().start);
-        queue->pop_front();
+        const Start start = std::move(next->start);
+        RootInFlight& ofRoot = m_inFlightByRoot[next->storageRoot];
+        ++ofRoot.exchanges;
         ++m_inFlight;
-        if (queue == &m_polls)
+        if (queue == &m_polls) {
+            ++ofRoot.polls;
             ++m_pollsInFlight;
+        }
+        queue->erase(next);
         start();
     }
     m_starting = false;

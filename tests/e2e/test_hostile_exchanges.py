@@ -53,18 +53,21 @@ def test_bad_replies_lose_no_result(home, request_server, launch_agent, bad_repl
 
 
 def test_dripping_results_leave_room_for_polls(home, request_server, launch_agent):
-    # Every result post drips until its exchange reaches the deadline, five at once.
+    # Every result post drips until its exchange reaches the deadline. The Dropbox root's
+    # results hold both of that root's slots, and the Google Drive root still polls.
     request_server.misbehave(DrippingReply(interval=0.5), count=5, when=is_result)
     cases = [f"r{index}" for index in range(5)]
     request_server.queue_requests([root_folders(case) for case in cases])
     home.dropbox_root.add_session("x")
+    home.add_gdrive_root().add_session("y")
     agent = launch_agent(home, request_server.url,
                          extra_env={"VANTREE_EXCHANGE_DEADLINE": "20"})
 
     poll = request_server.wait_for_post(
-        lambda post: is_poll(post) and post.bad_replies_in_progress == 5, timeout=60)
-    assert poll is not None, "no poll went out while five results dripped"
-    missing = request_server.wait_for_results(cases, timeout=120)
+        lambda post: is_poll(post) and post.sessions() == ["y"] and
+        post.bad_replies_in_progress == 2, timeout=60)
+    assert poll is not None, "no poll went out while results dripped"
+    missing = request_server.wait_for_results(cases, timeout=180)
     assert not missing, (sorted(missing), agent.lines[-20:])
     assert_still_answering(request_server, agent)
 

@@ -599,10 +599,6 @@ def test_requests_nested_too_deeply_for_the_agent_are_refused(client):
 # --- The agent against the holding server -------------------------------------------------------
 
 
-@pytest.mark.xfail(reason="the agent posts every result in an exchange of its own as soon as it "
-                          "is ready, so its four workers put up to five exchanges of one root in "
-                          "flight; the cap per root comes with its new exchange handling",
-                   strict=False)
 def test_the_agent_keeps_at_most_two_exchanges_in_flight_while_they_are_held(tmp_path,
                                                                              launch_agent):
     home = peers.Home(tmp_path / "home")

@@ -37,11 +37,11 @@ TEST_F(ExchangeSchedulerTest, NoMoreThanTheLimitInFlightAndWaitingResultsGoFirst
     result(scheduler, "r2"); // every slot taken
     EXPECT_EQ(m_started, QStringList({"poll a", "poll b", "r1"}));
 
-    scheduler.finished(Kind::Poll);
+    scheduler.finished(Kind::Poll, QStringLiteral("/a"));
     EXPECT_EQ(m_started, QStringList({"poll a", "poll b", "r1", "r2"}));
-    scheduler.finished(Kind::Result);
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
     EXPECT_EQ(m_started, QStringList({"poll a", "poll b", "r1", "r2", "poll c"}));
-    scheduler.finished(Kind::Result);
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
     result(scheduler, "r3");
     EXPECT_EQ(m_started.last(), QStringLiteral("r3"));
 }
@@ -56,10 +56,10 @@ TEST_F(ExchangeSchedulerTest, ResultsLeaveASlotForPolls)
 
     // While a poll waits, a freed slot still goes to the waiting results in their order.
     poll(scheduler, "/b", "poll b");
-    scheduler.finished(Kind::Result);
-    scheduler.finished(Kind::Poll);
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
+    scheduler.finished(Kind::Poll, QStringLiteral("/a"));
     EXPECT_EQ(m_started, QStringList({"r1", "r2", "poll a", "r3", "poll b"}));
-    scheduler.finished(Kind::Result);
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
     EXPECT_EQ(m_started.last(), QStringLiteral("r4"));
 }
 
@@ -71,11 +71,11 @@ TEST_F(ExchangeSchedulerTest, ARootHasOneWaitingPollTheLatest)
     poll(scheduler, "/b", "poll b");
     poll(scheduler, "/a", "poll a, second tick");
 
-    scheduler.finished(Kind::Result);
-    scheduler.finished(Kind::Poll);
-    scheduler.finished(Kind::Poll);
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
+    scheduler.finished(Kind::Poll, QStringLiteral("/a"));
+    scheduler.finished(Kind::Poll, QStringLiteral("/b"));
     EXPECT_EQ(m_started, QStringList({"r1", "poll a, second tick", "poll b"}));
-    scheduler.finished(Kind::Poll); // nothing waits any more
+    scheduler.finished(Kind::Poll, QStringLiteral("/b")); // nothing waits any more
     EXPECT_EQ(m_started.size(), 3);
 }
 
@@ -85,7 +85,7 @@ TEST_F(ExchangeSchedulerTest, AnExchangeThatEndsAsItStartsFreesItsSlot)
     const auto endsAtOnce = [&](const QString& name) {
         scheduler.submit(Kind::Result, QStringLiteral("/root"), [&, name] {
             m_started << name;
-            scheduler.finished(Kind::Result);
+            scheduler.finished(Kind::Result, QStringLiteral("/root"));
         });
     };
     result(scheduler, "r1"); // holds the slot
@@ -94,11 +94,35 @@ TEST_F(ExchangeSchedulerTest, AnExchangeThatEndsAsItStartsFreesItsSlot)
     result(scheduler, "r4");
     EXPECT_EQ(m_started, QStringList({"r1"}));
 
-    scheduler.finished(Kind::Result);
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
     EXPECT_EQ(m_started, QStringList({"r1", "r2", "r3", "r4"}));
     // r4 holds the one slot.
     result(scheduler, "r5");
     EXPECT_EQ(m_started.size(), 4);
+}
+
+TEST_F(ExchangeSchedulerTest, ARootKeepsToItsOwnLimitWhereItsPollsLeaveASlotToResults)
+{
+    ExchangeScheduler scheduler(6, 2);
+    poll(scheduler, "/root", "poll root"); // held by the server until it has work
+    poll(scheduler, "/a", "poll a");
+    result(scheduler, "r1");
+    result(scheduler, "r2");                      // "/root" holds its two
+    poll(scheduler, "/a", "poll a, second tick"); // "/a" has one poll in flight already
+    submit(scheduler, Kind::Result, "/a", "a1");
+    EXPECT_EQ(m_started, QStringList({"poll root", "poll a", "r1", "a1"}));
+
+    // A freed slot of a root goes to that root's waiting results first, then to its poll,
+    // and results may hold both of a root's slots.
+    scheduler.finished(Kind::Poll, QStringLiteral("/root"));
+    EXPECT_EQ(m_started.last(), QStringLiteral("r2"));
+    poll(scheduler, "/root", "poll root, second tick");
+    scheduler.finished(Kind::Result, QStringLiteral("/a"));
+    EXPECT_EQ(m_started.last(), QStringLiteral("r2"));
+    scheduler.finished(Kind::Poll, QStringLiteral("/a"));
+    EXPECT_EQ(m_started.last(), QStringLiteral("poll a, second tick"));
+    scheduler.finished(Kind::Result, QStringLiteral("/root"));
+    EXPECT_EQ(m_started.last(), QStringLiteral("poll root, second tick"));
 }
 
 } // namespace
