@@ -20,9 +20,9 @@ enum class FileKind
     Video
 };
 
-FileKind kindOfFile(const QFileInfo& file)
+FileKind kindOfFile(const OpenFile& file)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(file.name, &file.contents);
     if (type.inherits(QStringLiteral("image/svg+xml")) ||
         type.inherits(QStringLiteral("image/svg+xml-compressed")))
         return FileKind::Svg;
@@ -39,25 +39,30 @@ FileKind kindOfFile(const QFileInfo& file)
     return FileKind::Unsupported;
 }
 
-Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
+Thumbnail pictureOfFile(const OpenFile& file, const QSizeF& box)
 {
-    const QImage cached = detail::cachedThumbnail(file, box);
-    if (!cached.isNull())
-        return {cached, false};
-    const QString path = file.filePath();
-    switch (kindOfFile(file)) {
+    const FileKind kind = kindOfFile(file);
+    if (!file.contents.seek(0))
+        return {};
+    switch (kind) {
     case FileKind::Raster:
-        return detail::rasterThumbnail(path, box);
+        return detail::rasterThumbnail(file.contents, box);
     case FileKind::Svg:
-        return detail::svgThumbnail(path, box);
+        return detail::svgThumbnail(file.contents, box);
     case FileKind::Pdf:
-        return detail::pdfThumbnail(path, box);
+        return detail::pdfThumbnail(file.contents, box);
     case FileKind::Video:
-        return detail::videoThumbnail(path, box);
+        return detail::videoThumbnail(file.path, box);
     case FileKind::Unsupported:
         break;
     }
     return {};
+}
+
+// The box the picture itself fits in: a document icon keeps a margin for its page.
+QSizeF pictureBox(const QSizeF& maxSize, int margin)
+{
+    return QSizeF(maxSize.width() - 2 * margin, maxSize.height() - 2 * margin);
 }
 
 QMutex& thumbnailerMutex()
@@ -98,22 +103,51 @@ QSize filledSize(const QSizeF& size, const QSizeF& box)
 
 } // namespace detail
 
-Thumbnail FileThumbnailer::thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
-                                                bool iconMode) const
+bool isThumbnailBox(const QSizeF& maxSize)
 {
-    if (!(maxSize.width() >= 1 && maxSize.height() >= 1))
-        return {};
-    // Only regular files: a folder has no contents to show, and reading a FIFO or a
-    // device could block or never end.
-    const QFileInfo file(path);
-    if (!file.isFile())
+    return maxSize.width() >= 1 && maxSize.height() >= 1;
+}
+
+QString freshCachedThumbnail(const QFileInfo& file, const QSizeF& maxSize, bool iconMode)
+{
+    const int margin = iconMode ? detail::documentIconMargin(maxSize) : 0;
+    return detail::freshCacheEntry(file, pictureBox(maxSize, margin));
+}
+
+Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
+                              bool iconMode)
+{
+    if (!isThumbnailBox(maxSize))
         return {};
     const int margin = iconMode ? detail::documentIconMargin(maxSize) : 0;
-    const QSizeF pictureBox(maxSize.width() - 2 * margin, maxSize.height() - 2 * margin);
-    Thumbnail thumbnail = pictureOfFile(file, pictureBox);
+    const QSizeF box = pictureBox(maxSize, margin);
+    Thumbnail thumbnail;
+    if (cacheEntry)
+        thumbnail.image = detail::decodedCacheEntry(*cacheEntry, box);
+    if (thumbnail.image.isNull())
+        thumbnail = pictureOfFile(file, box);
     if (margin > 0 && !thumbnail.image.isNull())
         thumbnail.image = detail::drawDocumentIcon(thumbnail.image, margin);
     return thumbnail;
+}
+
+Thumbnail FileThumbnailer::thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
+                                                bool iconMode) const
+{
+    if (!isThumbnailBox(maxSize))
+        return {};
+    // Only regular files: a folder has no contents to show, and reading a FIFO or a
+    // device could block or never end.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    QFile contents(path);
+    if (!contents.open(QIODevice::ReadOnly))
+        return {};
+    QFile cacheEntry(freshCachedThumbnail(info, maxSize, iconMode));
+    const bool cached = !cacheEntry.fileName().isEmpty() && cacheEntry.open(QIODevice::ReadOnly);
+    return thumbnailOfOpenFile({contents, info.fileName(), path}, cached ? &cacheEntry : nullptr,
+                               maxSize, iconMode);
 }
 
 std::shared_ptr<const Thumbnailer> thumbnailer()

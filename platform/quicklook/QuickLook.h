@@ -5,6 +5,8 @@
 // The service in use can be replaced (tests put a recording fake in its place).
 #pragma once
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -40,6 +42,28 @@ public:
     Thumbnail thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
                                    bool iconMode) const override;
 };
+
+// A file handed to the readers: open for reading from its start, the name its type is
+// judged by (with its contents), and a path that opens it for the video reader.
+struct OpenFile
+{
+    QFile& contents;
+    QString name;
+    QString path;
+};
+
+// A thumbnail of the open file as FileThumbnailer makes it once the file is open: from the
+// cache entry when one is given and can be read, else by the reader of the file's type.
+Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
+                              bool iconMode);
+
+// Whether a thumbnail of maxSize can be asked for at all: a box of at least one pixel
+// each way.
+bool isThumbnailBox(const QSizeF& maxSize);
+
+// The path of a fresh entry of the desktop's thumbnail cache for the file that is large
+// enough for a thumbnail of maxSize, found without decoding any picture; empty when none.
+QString freshCachedThumbnail(const QFileInfo& file, const QSizeF& maxSize, bool iconMode);
 
 // The thumbnailer in use: a FileThumbnailer unless replaced.
 std::shared_ptr<const Thumbnailer> thumbnailer();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
+#include <QString>
 #include <optional>
 
 class QImageReader;
@@ -28,18 +29,22 @@ QSize filledSize(const QSizeF& size, const QSizeF& box);
 std::optional<QImage> readScaledImage(QImageReader& reader, const QSizeF& box,
                                       bool progressiveJpeg = false);
 
+// The readers of files open for reading, each from the start of the file.
 // JPEG, PNG, GIF, BMP, WebP and TIFF through Qt's readers, shrunk while loading.
-Thumbnail rasterThumbnail(const QString& path, const QSizeF& box);
+Thumbnail rasterThumbnail(QIODevice& file, const QSizeF& box);
 // SVG drawn to fill the box.
-Thumbnail svgThumbnail(const QString& path, const QSizeF& box);
+Thumbnail svgThumbnail(QIODevice& file, const QSizeF& box);
 // The first page of a PDF, rendered at the resolution that fills the box.
-Thumbnail pdfThumbnail(const QString& path, const QSizeF& box);
-// A frame of a video.
+Thumbnail pdfThumbnail(QIODevice& file, const QSizeF& box);
+// A frame of a video, opened by a path (the video library opens files itself).
 Thumbnail videoThumbnail(const QString& path, const QSizeF& box);
 
-// A fresh thumbnail of the file from the freedesktop.org thumbnail cache that fills the
-// box, scaled to fit it; null when there is none.
-QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box);
+// The path of a fresh thumbnail of the file in the freedesktop.org thumbnail cache that
+// fills the box, judged from its header and text chunks without decoding it; empty when
+// there is none.
+QString freshCacheEntry(const QFileInfo& file, const QSizeF& box);
+// The PNG of a cache entry scaled to fit the box; null when it cannot be read.
+QImage decodedCacheEntry(QIODevice& entry, const QSizeF& box);
 
 // Width of the white margin around the picture of a document icon that fits the box.
 int documentIconMargin(const QSizeF& box);
