@@ -3,6 +3,7 @@
 #include "platform/sandbox/SandboxDetail.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -52,30 +53,15 @@ bool fail(QString* error, const QString& what, int code)
     return false;
 }
 
-// A file descriptor closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Writes text to a file of /proc/self; false when it cannot.
 bool writeProcFile(const char* path, const QByteArray& text)
 {
-    const Descriptor file(::open(path, O_WRONLY | O_CLOEXEC));
-    return file.get() >= 0 &&
-           ::write(file.get(), text.constData(), size_t(text.size())) == ssize_t(text.size());
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
 }
 
 int threadCount()
@@ -127,39 +113,45 @@ __u64 handledRights(int abi)
     return rights;
 }
 
+// Lets the ruleset read the file or folder at path; a missing path is skipped.
+bool allowReading(int ruleset, const QString& path, QString* error)
+{
+    const int parent = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    if (parent < 0)
+        return errno == ENOENT || fail(error, QStringLiteral("open %1").arg(path), errno);
+    struct stat info
+    {
+    };
+    long rc = ::fstat(parent, &info);
+    if (rc == 0) {
+        landlock_path_beneath_attr rule{};
+        rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE;
+        if (S_ISDIR(info.st_mode))
+            rule.allowed_access |= LANDLOCK_ACCESS_FS_READ_DIR;
+        rule.parent_fd = parent;
+        rc = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+    }
+    const int code = errno;
+    ::close(parent);
+    return rc == 0 || fail(error, QStringLiteral("landlock_add_rule %1").arg(path), code);
+}
+
 // Restricts the calling thread (with one thread: the process) to reading readablePaths.
 bool restrictFileSystem(int abi, const QStringList& readablePaths, QString* error)
 {
     landlock_ruleset_attr attributes{};
     attributes.handled_access_fs = handledRights(abi);
-    const Descriptor ruleset(
-        int(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
-    if (ruleset.get() < 0)
+    const int ruleset =
+        int(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    if (ruleset < 0)
         return fail(error, QStringLiteral("landlock_create_ruleset"), errno);
-    for (const QString& path : readablePaths) {
-        const Descriptor parent(::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC));
-        if (parent.get() < 0) {
-            if (errno == ENOENT)
-                continue;
-            return fail(error, QStringLiteral("open %1").arg(path), errno);
-        }
-        struct stat info
-        {
-        };
-        if (::fstat(parent.get(), &info) != 0)
-            return fail(error, QStringLiteral("stat %1").arg(path), errno);
-        landlock_path_beneath_attr rule{};
-        rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE;
-        if (S_ISDIR(info.st_mode))
-            rule.allowed_access |= LANDLOCK_ACCESS_FS_READ_DIR;
-        rule.parent_fd = parent.get();
-        if (::syscall(SYS_landlock_add_rule, ruleset.get(), LANDLOCK_RULE_PATH_BENEATH, &rule, 0) !=
-            0)
-            return fail(error, QStringLiteral("landlock_add_rule %1").arg(path), errno);
-    }
-    if (::syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0)
-        return fail(error, QStringLiteral("landlock_restrict_self"), errno);
-    return true;
+    bool restricted =
+        std::all_of(readablePaths.begin(), readablePaths.end(),
+                    [&](const QString& path) { return allowReading(ruleset, path, error); });
+    if (restricted && ::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0)
+        restricted = fail(error, QStringLiteral("landlock_restrict_self"), errno);
+    ::close(ruleset);
+    return restricted;
 }
 
 // Calls refused outright: each reaches outside the process or changes a file. socketpair
