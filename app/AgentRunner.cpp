@@ -4,10 +4,13 @@
 #include "app/SingleInstance.h"
 #include "app/vt_AppDelegate.h"
 #include "platform/icons/Icons.h"
+#include "preview/WorkerDecoding.h"
+#include "service/vt_Searcher.h"
 #include "utils/Logging.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
@@ -47,6 +50,9 @@ int runAgent(CommandContext& context)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Thumbnails draw theme icons on the run queue's threads: set the theme up here, once.
     icons::ensureIconTheme();
+    // Files are decoded by preview workers, one for each thread of the run queue, never in
+    // this process.
+    preview::installPreviewWorkers(vt_Searcher::opQ()->maxThreadCount());
 
     if (SingleInstance::handOver({})) {
         std::fputs("vantree: the agent is already running\n", stderr);

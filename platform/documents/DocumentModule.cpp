@@ -1,9 +1,8 @@
 #include "platform/documents/DocumentModule.h"
 
-#include "BuildInfo.h"
 #include "utils/Logging.h"
+#include "utils/PrivateFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <mutex>
@@ -16,21 +15,9 @@ namespace {
 // folder installed (/usr/bin/vantree finds /usr/lib/vantree/libvantree_documents.so).
 constexpr char kModuleName[] = "libvantree_documents.so";
 
-// The folder of the running executable, also when no QCoreApplication exists.
-QString executableFolder()
-{
-    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(executable.canonicalFilePath()).absolutePath();
-}
-
 const DocumentFunctions* loadModule()
 {
-    const QDir folder(executableFolder());
-    const QStringList candidates = {
-        folder.filePath(QLatin1String(kModuleName)),
-        folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") +
-                        QLatin1String(kModuleName)),
-    };
+    const QStringList candidates = privateFileCandidates(QLatin1String(kModuleName));
     QStringList errors;
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate))

@@ -57,6 +57,9 @@ struct OpenFile
 Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
                               bool iconMode);
 
+// Loads the video library now rather than on the first video.
+void prepareVideoReader();
+
 // Whether a thumbnail of maxSize can be asked for at all: a box of at least one pixel
 // each way.
 bool isThumbnailBox(const QSizeF& maxSize);

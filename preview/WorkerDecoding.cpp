@@ -1,0 +1,102 @@
+#include "preview/WorkerDecoding.h"
+
+#include "platform/metadata/extractors/FileReading.h"
+#include "preview/PreviewMessages.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace preview {
+
+quicklook::Thumbnail WorkerThumbnailer::thumbnailImageCreate(const QString& path,
+                                                             const QSizeF& maxSize,
+                                                             bool iconMode) const
+{
+    if (!quicklook::isThumbnailBox(maxSize))
+        return {};
+    const QFileInfo info(path);
+    const extractors::FileDescriptor file = extractors::openRegularFile(QFile::encodeName(path));
+    if (!file.valid())
+        return {};
+    Job job{JobKind::Thumbnail, {}, {file.get()}};
+    const QString cachePath = quicklook::freshCachedThumbnail(info, maxSize, iconMode);
+    const extractors::FileDescriptor cacheEntry =
+        cachePath.isEmpty() ? extractors::FileDescriptor()
+                            : extractors::openRegularFile(QFile::encodeName(cachePath));
+    if (cacheEntry.valid())
+        job.descriptors.push_back(cacheEntry.get());
+    job.payload = encodeThumbnailRequest({maxSize, iconMode, cacheEntry.valid(), info.fileName()});
+    const JobResult result = m_pool->run(job);
+    switch (result.outcome) {
+    case JobResult::Outcome::Answered:
+        if (std::optional<quicklook::Thumbnail> thumbnail =
+                decodeThumbnailReply(result.payload, maxSize))
+            return *thumbnail;
+        return {QImage(), true};
+    case JobResult::Outcome::Failed:
+        return {QImage(), true};
+    case JobResult::Outcome::Unavailable:
+        break;
+    }
+    return {};
+}
+
+std::optional<QByteArray> WorkerFileDecoder::runOnFile(const QByteArray& nativePath, JobKind kind,
+                                                       const QByteArray& payload) const
+{
+    const extractors::FileDescriptor file = extractors::openRegularFile(nativePath);
+    if (!file.valid())
+        return std::nullopt;
+    JobResult result = m_pool->run({kind, payload, {file.get()}});
+    if (result.outcome != JobResult::Outcome::Answered)
+        return std::nullopt;
+    return std::move(result.payload);
+}
+
+std::optional<extractors::PdfFacts> WorkerFileDecoder::pdfFacts(const QByteArray& nativePath) const
+{
+    const std::optional<QByteArray> reply = runOnFile(nativePath, JobKind::PdfFacts);
+    if (!reply)
+        return std::nullopt;
+    std::optional<extractors::PdfFacts> facts;
+    return decodePdfFactsReply(*reply, facts) ? facts : std::nullopt;
+}
+
+QByteArray WorkerFileDecoder::pdfText(const QByteArray& nativePath, qsizetype maxBytes) const
+{
+    const std::optional<QByteArray> reply =
+        runOnFile(nativePath, JobKind::PdfText, encodePdfTextRequest(maxBytes));
+    if (!reply)
+        return QByteArray();
+    return decodePdfTextReply(*reply, maxBytes).value_or(QByteArray());
+}
+
+QStringList WorkerFileDecoder::photoKeywords(const QByteArray& nativePath) const
+{
+    const std::optional<QByteArray> reply = runOnFile(nativePath, JobKind::PhotoKeywords);
+    if (!reply)
+        return {};
+    return decodeKeywordsReply(*reply).value_or(QStringList());
+}
+
+std::optional<QSize> WorkerFileDecoder::imagePixelSize(const QByteArray& nativePath) const
+{
+    const std::optional<QByteArray> reply = runOnFile(nativePath, JobKind::ImageSize);
+    if (!reply)
+        return std::nullopt;
+    std::optional<QSize> size;
+    return decodeImageSizeReply(*reply, size) ? size : std::nullopt;
+}
+
+std::shared_ptr<WorkerPool> installPreviewWorkers(int count)
+{
+    auto pool = std::make_shared<WorkerPool>(workerProgram(), count, jobTimeLimit());
+    // Kept for the life of the process: run-queue threads may still be in a job when static
+    // objects are destroyed, and the workers end by themselves when the agent's sockets close.
+    new std::shared_ptr<WorkerPool>(pool);
+    quicklook::setThumbnailer(std::make_shared<WorkerThumbnailer>(pool));
+    extractors::setFileDecoder(std::make_shared<WorkerFileDecoder>(pool));
+    return pool;
+}
+
+} // namespace preview

@@ -1,0 +1,96 @@
+"""Files are decoded by the agent's preview workers, never in the agent's own process: a
+worker that crashes or hangs costs one picture, answered as a corrupt file is, and the next
+request is served by its replacement."""
+
+import os
+import re
+from pathlib import Path
+
+import pytest
+
+from test_package import demo_pdf
+from test_search import Searches, write
+from test_thumbnails import decoded, image_size, solid_png
+
+# Libraries that decode files; none of them may be mapped into the agent.
+DECODING_LIBRARIES = re.compile(r"libpoppler|libexiv2|libav(codec|format|util)|"
+                                r"libffmpegthumbnailer|/imageformats/")
+TIME_LIMIT = "2"
+
+
+def worker_ids(agent):
+    """The process ids of the agent's children."""
+    ids = set()
+    for task in os.listdir(f"/proc/{agent.pid}/task"):
+        children = Path(f"/proc/{agent.pid}/task/{task}/children").read_text().split()
+        ids.update(int(child) for child in children)
+    return ids
+
+
+def mapped_libraries(pid):
+    return {line.split()[-1] for line in Path(f"/proc/{pid}/maps").read_text().splitlines()
+            if "/" in line}
+
+
+def thumb(searches, path, fields=".1400000000.400.400.png", timeout=20):
+    result = searches.server.answer({"request_type": "thumb", "os_session": "s1",
+                                     "pword_hash": searches.proof, "path": f"{path}{fields}"},
+                                    timeout=timeout)
+    assert result is not None, searches.agent.lines[-20:]
+    return result
+
+
+@pytest.fixture
+def faulty(home, request_server, launch_agent):
+    env = {"VANTREE_PREVIEW_TEST_FAULTS": "1", "VANTREE_PREVIEW_TIMEOUT": TIME_LIMIT}
+    return Searches(home, request_server, lambda h, url: launch_agent(h, url, extra_env=env))
+
+
+@pytest.mark.parametrize("marker, logged", [
+    (b"VANTREE-TEST-CRASH", r"Preview worker \d+ ended \(signal 6 "),
+    (b"VANTREE-TEST-HANG", r"Preview worker \d+ took longer than 2\.0 s; killed and replaced"),
+])
+def test_a_worker_that_crashes_or_hangs_costs_one_picture(faulty, home, marker, logged):
+    pictures = home.path / "Pictures"
+    bad = write(pictures / "bad.png", solid_png(8, 8, (0, 0, 0)) + marker)
+    photo = write(pictures / "photo.png", solid_png(800, 600, (200, 30, 30)))
+
+    result = thumb(faulty, bad)
+
+    # Shown by its icon, as a corrupt file is.
+    assert "thumb" in result
+    assert faulty.agent.wait_for_line(logged) is not None, faulty.agent.lines[-20:]
+    assert faulty.agent.wait_for_line(
+        "Quicklook threw exception. The file may be corrupt: " + re.escape(str(bad)) + "$"
+    ) is not None, faulty.agent.lines[-20:]
+    # The replacement serves the next request, and the same fault again after it.
+    assert image_size(decoded(thumb(faulty, photo)["thumb"])) == ("png", 400, 300)
+    thumb(faulty, bad)
+    assert faulty.agent.count("The file may be corrupt") == 2
+    assert image_size(decoded(thumb(faulty, photo)["thumb"])) == ("png", 400, 300)
+    assert faulty.agent.process.poll() is None
+
+
+def test_pdfs_and_photos_are_read_while_the_agent_maps_no_decoder(faulty, home):
+    documents = home.path / "Documents"
+    pdf = write(documents / "three pages.pdf", demo_pdf("Three", [["one"], ["two"], ["3"]]))
+    write(documents / "photo.jpg", b"")  # empty: no picture, no size, no worker trouble
+    svg = write(documents / "drawing.svg",
+                b'<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">'
+                b'<rect width="40" height="20" fill="blue"/></svg>')
+
+    listing = faulty.search(search_dir=str(documents))
+    info = {item["display"]: item["extra_info"] for item in listing["items"]}
+    assert "3 pages" in info["three pages.pdf"], info
+    assert info["drawing.svg"] == "40 x 20 ", info
+    kind, width, height = image_size(decoded(thumb(faulty, pdf)["thumb"]))
+    assert kind == "png" and height == 400 and 300 < width < 320
+    assert image_size(decoded(thumb(faulty, svg)["thumb"])) == ("png", 400, 200)
+
+    agent_libraries = mapped_libraries(faulty.agent.pid)
+    assert not {path for path in agent_libraries if DECODING_LIBRARIES.search(path)}
+    workers = worker_ids(faulty.agent)
+    assert 1 <= len(workers) <= 4
+    worker_libraries = set().union(*(mapped_libraries(pid) for pid in workers))
+    assert any("libvantree_documents.so" in path for path in worker_libraries)
+    assert any("libpoppler" in path for path in worker_libraries)
