@@ -169,6 +169,26 @@ std::optional<QStringList> decodeKeywordsReply(const QByteArray& payload)
     return decodeList(reader);
 }
 
+QByteArray encodeThemeIconRequest(const ThemeIconRequest& request)
+{
+    PayloadWriter writer;
+    writer.add(quint32(request.size.width())).add(quint32(request.size.height()));
+    return encodeList(writer, request.names);
+}
+
+std::optional<ThemeIconRequest> decodeThemeIconRequest(const QByteArray& payload)
+{
+    PayloadReader reader(payload);
+    const quint32 width = reader.readUInt32();
+    const quint32 height = reader.readUInt32();
+    std::optional<QStringList> names = decodeList(reader);
+    // An icon is drawn at most at the size of the largest preview.
+    constexpr quint32 kMaxIconSide = 4096;
+    if (!names || width < 1 || height < 1 || width > kMaxIconSide || height > kMaxIconSide)
+        return std::nullopt;
+    return ThemeIconRequest{std::move(*names), QSize(int(width), int(height))};
+}
+
 QByteArray encodeImageSizeReply(const std::optional<QSize>& size)
 {
     PayloadWriter writer;

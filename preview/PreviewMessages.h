@@ -43,6 +43,15 @@ std::optional<QByteArray> decodePdfTextReply(const QByteArray& payload, qint64 m
 QByteArray encodeKeywordsReply(const QStringList& keywords);
 std::optional<QStringList> decodeKeywordsReply(const QByteArray& payload);
 
+struct ThemeIconRequest
+{
+    QStringList names;
+    QSize size;
+};
+QByteArray encodeThemeIconRequest(const ThemeIconRequest& request);
+std::optional<ThemeIconRequest> decodeThemeIconRequest(const QByteArray& payload);
+// A theme icon is answered as a thumbnail whose box is the icon's size.
+
 QByteArray encodeImageSizeReply(const std::optional<QSize>& size);
 // False when the payload is malformed; else size holds what it says (none for no image).
 bool decodeImageSizeReply(const QByteArray& payload, std::optional<QSize>& size);

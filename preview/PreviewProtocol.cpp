@@ -13,7 +13,7 @@ constexpr char kMagic[4] = {'V', 'T', 'P', 'V'};
 
 bool isKnownKind(quint8 kind)
 {
-    return kind >= quint8(JobKind::Thumbnail) && kind <= quint8(JobKind::ImageSize);
+    return kind >= quint8(JobKind::Thumbnail) && kind <= quint8(JobKind::ThemeIcon);
 }
 
 template <typename T> void appendBigEndian(QByteArray& bytes, T value)

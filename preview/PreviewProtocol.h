@@ -23,6 +23,7 @@ enum class JobKind : quint8
     PdfText = 3,
     PhotoKeywords = 4,
     ImageSize = 5,
+    ThemeIcon = 6, // the only kind without a file
 };
 
 // Most bytes of a request's payload (the worker's limit) and of a reply's (the agent's: a

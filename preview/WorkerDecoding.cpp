@@ -1,5 +1,6 @@
 #include "preview/WorkerDecoding.h"
 
+#include "platform/icons/Icons.h"
 #include "platform/metadata/extractors/FileReading.h"
 #include "preview/PreviewMessages.h"
 
@@ -95,6 +96,14 @@ std::shared_ptr<WorkerPool> installPreviewWorkers(int count)
     // objects are destroyed, and the workers end by themselves when the agent's sockets close.
     new std::shared_ptr<WorkerPool>(pool);
     quicklook::setThumbnailer(std::make_shared<WorkerThumbnailer>(pool));
+    icons::setThemeIconDrawer([pool](const QStringList& names, const QSize& size) {
+        const JobResult result =
+            pool->run({JobKind::ThemeIcon, encodeThemeIconRequest({names, size}), {}});
+        std::optional<quicklook::Thumbnail> icon;
+        if (result.outcome == JobResult::Outcome::Answered)
+            icon = decodeThumbnailReply(result.payload, QSizeF(size));
+        return icon ? icon->image : QImage();
+    });
     extractors::setFileDecoder(std::make_shared<WorkerFileDecoder>(pool));
     return pool;
 }

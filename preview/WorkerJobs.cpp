@@ -1,5 +1,6 @@
 #include "preview/WorkerJobs.h"
 
+#include "platform/icons/Icons.h"
 #include "platform/metadata/extractors/ImageSize.h"
 #include "platform/metadata/extractors/PdfDocument.h"
 #include "platform/metadata/extractors/PhotoKeywords.h"
@@ -68,7 +69,9 @@ bool readRequest(int socket, Header& header, QByteArray& payload, LentDescriptor
         filled += size_t(got);
     }
     const std::optional<Header> decoded = decodeHeader(bytes, kMaxRequestPayload);
-    if (!decoded || lent.fds.empty() || lent.fds.size() > size_t(kMaxDescriptors))
+    // Every job but a theme icon reads a file.
+    if (!decoded || lent.fds.size() > size_t(kMaxDescriptors) ||
+        lent.fds.empty() != (decoded->kind == JobKind::ThemeIcon))
         return false;
     header = *decoded;
     payload = QByteArray(qsizetype(header.payloadSize), Qt::Uninitialized);
@@ -106,6 +109,12 @@ void actOnTestMarkers(int fd)
 std::optional<QByteArray> answer(const Header& header, const QByteArray& payload,
                                  const std::vector<int>& fds)
 {
+    if (header.kind == JobKind::ThemeIcon) {
+        const std::optional<ThemeIconRequest> request = decodeThemeIconRequest(payload);
+        if (!request)
+            return std::nullopt;
+        return encodeThumbnailReply({icons::drawThemeIcon(request->names, request->size), false});
+    }
     actOnTestMarkers(fds.front());
     QFile file;
     if (!file.open(fds.front(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
@@ -143,6 +152,8 @@ std::optional<QByteArray> answer(const Header& header, const QByteArray& payload
         return payload.isEmpty()
                    ? std::optional(encodeImageSizeReply(extractors::imagePixelSize(file)))
                    : std::nullopt;
+    case JobKind::ThemeIcon:
+        break;
     }
     return std::nullopt;
 }
@@ -161,6 +172,8 @@ void prepareReaders()
     }
     extractors::initializePhotoMetadata();
     quicklook::prepareVideoReader();
+    icons::ensureIconTheme();
+    icons::drawThemeIcon({QStringLiteral("folder")}, QSize(16, 16));
     QMimeDatabase().mimeTypeForFileNameAndData(QStringLiteral("a.png"), QByteArray("\x89PNG"));
     QFontDatabase::families();
 }
