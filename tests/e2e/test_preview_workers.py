@@ -2,12 +2,11 @@
 worker that crashes or hangs costs one picture, answered as a corrupt file is, and the next
 request is served by its replacement."""
 
-import os
 import re
-from pathlib import Path
 
 import pytest
 
+import peers
 from test_package import demo_pdf
 from test_search import Searches, write
 from test_thumbnails import decoded, image_size, solid_png
@@ -16,20 +15,6 @@ from test_thumbnails import decoded, image_size, solid_png
 DECODING_LIBRARIES = re.compile(r"libpoppler|libexiv2|libav(codec|format|util)|"
                                 r"libffmpegthumbnailer|/imageformats/")
 TIME_LIMIT = "2"
-
-
-def worker_ids(agent):
-    """The process ids of the agent's children."""
-    ids = set()
-    for task in os.listdir(f"/proc/{agent.pid}/task"):
-        children = Path(f"/proc/{agent.pid}/task/{task}/children").read_text().split()
-        ids.update(int(child) for child in children)
-    return ids
-
-
-def mapped_libraries(pid):
-    return {line.split()[-1] for line in Path(f"/proc/{pid}/maps").read_text().splitlines()
-            if "/" in line}
 
 
 def thumb(searches, path, fields=".1400000000.400.400.png", timeout=20):
@@ -87,10 +72,10 @@ def test_pdfs_and_photos_are_read_while_the_agent_maps_no_decoder(faulty, home):
     assert kind == "png" and height == 400 and 300 < width < 320
     assert image_size(decoded(thumb(faulty, svg)["thumb"])) == ("png", 400, 200)
 
-    agent_libraries = mapped_libraries(faulty.agent.pid)
+    agent_libraries = peers.mapped_files(faulty.agent.pid)
     assert not {path for path in agent_libraries if DECODING_LIBRARIES.search(path)}
-    workers = worker_ids(faulty.agent)
+    workers = faulty.agent.child_ids()
     assert 1 <= len(workers) <= 4
-    worker_libraries = set().union(*(mapped_libraries(pid) for pid in workers))
+    worker_libraries = set().union(*(peers.mapped_files(pid) for pid in workers))
     assert any("libvantree_documents.so" in path for path in worker_libraries)
     assert any("libpoppler" in path for path in worker_libraries)
