@@ -1,14 +1,13 @@
 // A small program the sandbox tests confine and then ask to do one thing. It prints what
 // came of it as its last line: "ok", or the name of the error (EPERM, EACCES, ...).
 //
-//   sandbox_probe [--network] [--unconfined] [--no-landlock] [--readable PATH]...
+//   sandbox_probe [--network] [--unconfined] [--no-landlock] [--busy-thread] [--readable PATH]...
 //                 [--cpu SECONDS] [--fsize BYTES] ACTION [ARGUMENT]
 //
 // --network leaves the network first; --unconfined skips confine(); --no-landlock confines
-// as on a kernel without Landlock. ACTION is one of: features, read PATH, create PATH,
-// write PATH, mkdir PATH, connect PORT, exec PATH, ptrace, receive-fd SOCKET, memfd BYTES,
-// threads,
-// alloc BYTES, spin.
+// as on a kernel without Landlock; --busy-thread starts a thread before confining. ACTION is one
+// of: features, read PATH, create PATH, write PATH, mkdir PATH, connect PORT, exec PATH, ptrace,
+// receive-fd SOCKET, memfd BYTES, threads, alloc BYTES, spin.
 #include "platform/sandbox/Sandbox.h"
 #include "platform/sandbox/SandboxDetail.h"
 
@@ -187,7 +186,7 @@ int act(const std::string& action, const char* argument)
 
 int main(int argc, char** argv)
 {
-    bool network = false, confined = true, landlock = true;
+    bool network = false, confined = true, landlock = true, busyThread = false;
     QStringList readable;
     sandbox::Limits limits;
     int i = 1;
@@ -199,6 +198,8 @@ int main(int argc, char** argv)
             confined = false;
         else if (option == "--no-landlock")
             landlock = false;
+        else if (option == "--busy-thread")
+            busyThread = true;
         else if (option == "--readable" && i + 1 < argc)
             readable << QString::fromLocal8Bit(argv[++i]);
         else if (option == "--cpu" && i + 1 < argc)
@@ -218,8 +219,11 @@ int main(int argc, char** argv)
         std::printf("landlock %d network %d\n", sandbox::landlockAbi(), int(leftNetwork));
         return 0;
     }
+    if (busyThread)
+        std::thread([] { ::pause(); }).detach();
     if (confined && !sandbox::detail::confineWith(limits, readable, landlock, &error)) {
         std::fprintf(stderr, "confine: %s\n", qPrintable(error));
+        std::printf("confine-failed\n");
         return 2;
     }
     std::fflush(stdout);

@@ -228,6 +228,13 @@ TEST_F(SandboxTest, ProbeIsConfined)
          {},
          false,
          true},
+        // Landlock would leave a thread that runs already unconfined, so confine() refuses
+        // to start; the seccomp filter reaches every thread.
+        {"refuses to confine with a thread running",
+         Run::Confined,
+         {"--busy-thread", "read", secrets},
+         "confine-failed",
+         refused},
         {"is killed at the CPU time limit", Run::Confined, {"--cpu", "1", "spin"}, "killed"},
     };
 
