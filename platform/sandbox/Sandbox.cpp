@@ -299,13 +299,14 @@ bool confineWith(const Limits& limits, const QStringList& readablePaths, bool us
         return false;
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return fail(error, QStringLiteral("prctl(PR_SET_NO_NEW_PRIVS)"), errno);
-    if (abi > 0 && !restrictFileSystem(abi, readablePaths, error))
-        return false;
 #ifdef VANTREE_SANDBOX_ASAN
-    // The leak check at exit stops the threads by tracing them, which the filter refuses:
-    // check now instead (later checks, the one at exit included, are skipped).
+    // The leak check at exit lists the threads in /proc and stops them by tracing them,
+    // which the confinement refuses: check now instead (later checks, the one at exit
+    // included, are skipped).
     __lsan_do_leak_check();
 #endif
+    if (abi > 0 && !restrictFileSystem(abi, readablePaths, error))
+        return false;
     return installFilter(abi > 0, error);
 }
 

@@ -24,21 +24,23 @@ struct Limits
     int cpuSeconds = 60;                  // RLIMIT_CPU (per worker lifetime, soft and hard)
     // RLIMIT_FSIZE: the worker writes no files. A memfd counts as a file, so a worker that
     // returns pictures in a memfd sets this to the largest picture it writes. A write beyond
-    // the limit fails with EFBIG (SIGXFSZ is ignored, so it does not kill the process).
+    // the limit fails with EFBIG (SIGXFSZ is ignored, so it does not kill the process); so
+    // does every write to a stdout or stderr that is a regular file: give the worker pipes.
     qint64 fileSizeBytes = 0;
 };
 
 // Confines the calling process for good, after its start-up (plugins, fonts and modules
-// loaded): rlimits; no new privileges; Landlock read-only access to readablePaths only (the
-// system's data folders, e.g. /usr, /etc/fonts, /var/cache/fontconfig; missing ones are
-// skipped) and no write anywhere, where the kernel has Landlock; and a seccomp filter that
-// refuses, with EPERM, creating sockets, connecting, executing programs, opening files for
-// writing or creating them, changing any file or its attributes, tracing, io_uring (which
-// would bypass the filter), and, where Landlock is missing, opening any file by path at all.
-// Descriptors the process already holds keep working, so a file handed over as a descriptor
-// is read through that descriptor (QFile::open(int fd, ...)), never through a
-// /proc/self/fd path, which is a path like any other. False with the reason when a step
-// fails; the process is then partly confined and should exit.
+// loaded) and before it starts a thread (where the kernel has Landlock, which confines only
+// the calling thread and those it starts, a second thread makes it fail): rlimits; no new
+// privileges; Landlock read-only access to readablePaths only (the system's data folders, e.g.
+// /usr, /etc/fonts, /var/cache/fontconfig; missing ones are skipped) and no write anywhere, where
+// the kernel has Landlock; and a seccomp filter that refuses, with EPERM, creating sockets,
+// connecting, executing programs, opening files for writing or creating them, changing any file or
+// its attributes, tracing, io_uring (which would bypass the filter), and, where Landlock is
+// missing, opening any file by path at all. Descriptors the process already holds keep working, so
+// a file handed over as a descriptor is read through that descriptor (QFile::open(int fd, ...)),
+// never through a /proc/self/fd path, which is a path like any other. False with the reason when a
+// step fails; the process is then partly confined and should exit.
 bool confine(const Limits& limits, const QStringList& readablePaths, QString* error);
 
 // The Landlock ABI version the kernel offers, 0 when it has none (confine() then refuses
