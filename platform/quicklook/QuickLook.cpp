@@ -17,12 +17,12 @@ enum class FileKind
     Raster,
     Svg,
     Pdf,
-    Video
+    Video,
+    Text,
 };
 
-FileKind kindOfFile(const QFileInfo& file)
+FileKind kindOfFile(const QMimeType& type)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
     if (type.inherits(QStringLiteral("image/svg+xml")) ||
         type.inherits(QStringLiteral("image/svg+xml-compressed")))
         return FileKind::Svg;
@@ -36,6 +36,13 @@ FileKind kindOfFile(const QFileInfo& file)
         if (type.inherits(QLatin1String(raster)))
             return FileKind::Raster;
     }
+    // Plain text and source code, but not the markup documents built on text (HTML, XML
+    // and the formats on XML), which are no picture of their first lines.
+    static const char* const markupTypes[] = {"text/html", "application/xml"};
+    if (type.inherits(QStringLiteral("text/plain")) &&
+        std::none_of(std::begin(markupTypes), std::end(markupTypes),
+                     [&type](const char* markup) { return type.inherits(QLatin1String(markup)); }))
+        return FileKind::Text;
     return FileKind::Unsupported;
 }
 
@@ -45,7 +52,8 @@ Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
     if (!cached.isNull())
         return {cached, false};
     const QString path = file.filePath();
-    switch (kindOfFile(file)) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    switch (kindOfFile(type)) {
     case FileKind::Raster:
         return detail::rasterThumbnail(path, box);
     case FileKind::Svg:
@@ -54,10 +62,12 @@ Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
         return detail::pdfThumbnail(path, box);
     case FileKind::Video:
         return detail::videoThumbnail(path, box);
+    case FileKind::Text:
+        return detail::textThumbnail(path, box);
     case FileKind::Unsupported:
         break;
     }
-    return {};
+    return detail::desktopThumbnail(path, type, box);
 }
 
 QMutex& thumbnailerMutex()

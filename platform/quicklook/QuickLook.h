@@ -1,6 +1,7 @@
 // The thumbnail service: a picture of a file's contents that fits a box, made by the reader
-// of the file's type (raster images, SVG, PDF, video), or taken from the desktop's
-// thumbnail cache when a fresh one is large enough.
+// of the file's type (raster images, SVG, PDF, video, plain text), by the desktop's
+// installed thumbnailer for the other types, or taken from the desktop's thumbnail cache
+// when a fresh one is large enough.
 //
 // The service in use can be replaced (tests put a recording fake in its place).
 #pragma once

@@ -8,20 +8,30 @@
 
 namespace extractors {
 
-std::optional<QByteArray> readRegularFile(const QByteArray& nativePath, bool followLinks,
-                                          qint64 maxBytes)
+int openRegularFile(const QByteArray& nativePath, bool followLinks)
 {
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (!followLinks)
         flags |= O_NOFOLLOW;
     const int fd = ::open(nativePath.constData(), flags);
     if (fd < 0)
-        return std::nullopt;
+        return -1;
     struct stat status = {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+std::optional<QByteArray> readRegularFile(const QByteArray& nativePath, bool followLinks,
+                                          qint64 maxBytes)
+{
+    const int fd = openRegularFile(nativePath, followLinks);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status = {};
+    ::fstat(fd, &status);
     const qint64 wanted = std::min<qint64>(maxBytes, std::max<qint64>(status.st_size, 0));
     QByteArray data(wanted, Qt::Uninitialized);
     qint64 filled = 0;

@@ -7,6 +7,10 @@
 
 namespace extractors {
 
+// A descriptor (close-on-exec, reads not blocking) of the regular file, or -1 when the
+// path names none.
+int openRegularFile(const QByteArray& nativePath, bool followLinks);
+
 // Up to maxBytes from the start of the file, or none when the path names no readable
 // regular file.
 std::optional<QByteArray> readRegularFile(const QByteArray& nativePath, bool followLinks,
