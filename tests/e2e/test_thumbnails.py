@@ -4,7 +4,9 @@ encrypted one."""
 
 import base64
 import json
+import shutil
 import struct
+import subprocess
 import zlib
 
 import pytest
@@ -157,3 +159,46 @@ def test_a_turned_photo_is_listed_with_the_size_of_its_preview(pictures):
     assert (item["preview_width"], item["preview_height"]) == (576, 768)
     shown = pictures.run({"request_type": "preview", "path": f"{turned}.jpg"})
     assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg", 576, 768)
+
+
+def sandbox_works():
+    """True when bubblewrap can make the sandbox the agent runs installed thumbnailers in."""
+    bwrap = shutil.which("bwrap")
+    return bool(bwrap) and subprocess.run(
+        [bwrap, "--unshare-all", "--ro-bind", "/", "/", "true"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def heic_photo(path):
+    """A 320 by 240 HEIC photo, encoded by heif-enc from a PNG."""
+    if not (shutil.which("heif-enc") and shutil.which("heif-thumbnailer")):
+        pytest.skip("heif-enc and heif-thumbnailer are needed (scripts/install-deps)")
+    if not sandbox_works():
+        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
+    source = path.with_suffix(".png")
+    source.write_bytes(solid_png(320, 240, (30, 30, 200)))
+    subprocess.run(["heif-enc", "-q", "60", "-o", str(path), str(source)], check=True,
+                   stdout=subprocess.DEVNULL)
+    source.unlink()
+
+
+def text_file(path):
+    path.write_text("#include <stdio.h>\n\nint main(void)\n{\n\tputs(\"hi\");\n}\n")
+
+
+# A picture of the contents has the photo's size, or the upright page of the text; the
+# fallback icon would be square. HEIC goes to the installed thumbnailer.
+@pytest.mark.parametrize("name, make, size", [
+    ("photo.heic", heic_photo, (320, 240)),
+    # A name that is not UTF-8 (its type then comes from the contents) and field codes.
+    ("caf\udce9 100% %i.heic", heic_photo, (320, 240)),
+    ("main.c", text_file, (768, 1024)),
+])
+def test_types_without_a_reader_of_the_agent_get_pictures(pictures, name, make, size):
+    path = pictures.photo.parent / name
+    make(path)
+    shown = pictures.run({"request_type": "preview", "path": f"{path}.jpg"})
+    assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg",) + size
+    thumb = pictures.run({"request_type": "thumb", "path": f"{path}.1400000000.400.400.png"})
+    kind, width, height = image_size(decoded(thumb.envelope("result")["thumb"]))
+    assert kind == "png" and width != height and max(width, height) <= 400
