@@ -11,9 +11,11 @@ namespace quicklook {
 
 namespace {
 
+// Which of the agent's own readers pictures a type; Other goes to the installed
+// thumbnailers.
 enum class FileKind
 {
-    Unsupported,
+    Other,
     Raster,
     Svg,
     Pdf,
@@ -43,7 +45,7 @@ FileKind kindOfFile(const QMimeType& type)
         std::none_of(std::begin(markupTypes), std::end(markupTypes),
                      [&type](const char* markup) { return type.inherits(QLatin1String(markup)); }))
         return FileKind::Text;
-    return FileKind::Unsupported;
+    return FileKind::Other;
 }
 
 Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
@@ -64,7 +66,7 @@ Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
         return detail::videoThumbnail(path, box);
     case FileKind::Text:
         return detail::textThumbnail(path, box);
-    case FileKind::Unsupported:
+    case FileKind::Other:
         break;
     }
     return detail::desktopThumbnail(path, type, box);
