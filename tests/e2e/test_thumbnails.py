@@ -52,7 +52,8 @@ class Pictures:
     """An agent with one live session, a request server handing it work, and a 1600 by
     1200 photo in the home folder."""
 
-    def __init__(self, vantree_bin, home, request_server, launch_agent, password=""):
+    def __init__(self, vantree_bin, home, request_server, launch_agent, password="",
+                 extra_env=None):
         if password:
             protection.set_password(vantree_bin, home, password)
         computer_id = protection.status(vantree_bin, home)["computer_id"]
@@ -63,7 +64,7 @@ class Pictures:
         self.photo.parent.mkdir(parents=True)
         self.photo.write_bytes(solid_png(1600, 1200, (200, 30, 30)))
         home.dropbox_root.add_session(SESSION)
-        self.agent = launch_agent(home, request_server.url)
+        self.agent = launch_agent(home, request_server.url, extra_env)
         assert request_server.wait_for_post() is not None, self.agent.lines
 
     def run(self, request, encrypted=False, timeout=20):
@@ -169,17 +170,22 @@ def sandbox_works():
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
-def heic_photo(path):
+def make_heic(path):
     """A 320 by 240 HEIC photo, encoded by heif-enc from a PNG."""
     if not (shutil.which("heif-enc") and shutil.which("heif-thumbnailer")):
         pytest.skip("heif-enc and heif-thumbnailer are needed (scripts/install-deps)")
-    if not sandbox_works():
-        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
     source = path.with_suffix(".png")
     source.write_bytes(solid_png(320, 240, (30, 30, 200)))
     subprocess.run(["heif-enc", "-q", "60", "-o", str(path), str(source)], check=True,
                    stdout=subprocess.DEVNULL)
     source.unlink()
+
+
+def heic_photo(path):
+    """A HEIC photo that the agent's sandboxed thumbnailer can picture here."""
+    if not sandbox_works():
+        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
+    make_heic(path)
 
 
 def text_file(path):
@@ -202,3 +208,20 @@ def test_types_without_a_reader_of_the_agent_get_pictures(pictures, name, make, 
     thumb = pictures.run({"request_type": "thumb", "path": f"{path}.1400000000.400.400.png"})
     kind, width, height = image_size(decoded(thumb.envelope("result")["thumb"]))
     assert kind == "png" and width != height and max(width, height) <= 400
+
+
+def test_without_bubblewrap_no_installed_thumbnailer_is_run(vantree_bin, home, request_server,
+                                                            launch_agent, tmp_path):
+    # The thumbnailer is on the agent's PATH, bwrap is not.
+    tools = tmp_path / "tools"
+    tools.mkdir()
+    photo = home.path / "photo.heic"
+    make_heic(photo)
+    (tools / "heif-thumbnailer").symlink_to(shutil.which("heif-thumbnailer"))
+    pictures = Pictures(vantree_bin, home, request_server, launch_agent,
+                        extra_env={"PATH": str(tools)})
+    for _ in range(2):
+        shown = pictures.run({"request_type": "preview", "path": f"{photo}.jpg"})
+        kind, width, height = image_size(decoded(shown.envelope("result")["preview"]))
+        assert width == height, "the type's icon, not a picture of the photo"
+    assert pictures.agent.count("Installed thumbnailers are not run") == 1
