@@ -2,12 +2,44 @@
 
 #include "platform/icons/Icons.h"
 #include "platform/metadata/extractors/FileReading.h"
+#include "platform/thumbnailers/DesktopThumbnailers.h"
 #include "preview/PreviewMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace preview {
+
+namespace {
+
+// The bytes in a sealed memory file, read from its start; an invalid descriptor when it
+// cannot be made.
+extractors::FileDescriptor sealedMemoryFile(const QByteArray& bytes)
+{
+    extractors::FileDescriptor file(
+        ::memfd_create("vantree-thumbnail", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    qsizetype written = 0;
+    while (file.valid() && written < bytes.size()) {
+        const ssize_t count =
+            ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (count <= 0)
+            return extractors::FileDescriptor();
+        written += count;
+    }
+    if (!file.valid() ||
+        ::fcntl(file.get(), F_ADD_SEALS,
+                F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+        ::lseek(file.get(), 0, SEEK_SET) != 0)
+        return extractors::FileDescriptor();
+    return file;
+}
+
+} // namespace
 
 quicklook::Thumbnail WorkerThumbnailer::thumbnailImageCreate(const QString& path,
                                                              const QSizeF& maxSize,
@@ -16,17 +48,40 @@ quicklook::Thumbnail WorkerThumbnailer::thumbnailImageCreate(const QString& path
     if (!quicklook::isThumbnailBox(maxSize))
         return {};
     const QFileInfo info(path);
-    const extractors::FileDescriptor file = extractors::openRegularFile(QFile::encodeName(path));
+    extractors::FileDescriptor file = extractors::openRegularFile(QFile::encodeName(path));
     if (!file.valid())
         return {};
-    Job job{JobKind::Thumbnail, {}, {file.get()}};
+    QString name = info.fileName();
     const QString cachePath = quicklook::freshCachedThumbnail(info, maxSize, iconMode);
     const extractors::FileDescriptor cacheEntry =
         cachePath.isEmpty() ? extractors::FileDescriptor()
                             : extractors::openRegularFile(QFile::encodeName(cachePath));
+    if (!cacheEntry.valid()) {
+        QFile contents;
+        if (!contents.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return {};
+        const QMimeType type = quicklook::typeOfOpenFile(contents, name);
+        if (!quicklook::picturedByReaders(type)) {
+            // The installed thumbnailers run from here, under bubblewrap, as the worker may
+            // not start programs; the worker then reads the PNG they wrote.
+            const int side = int(
+                std::clamp(std::ceil(std::max(maxSize.width(), maxSize.height())), 1.0, 4096.0));
+            const std::optional<thumbnailers::Result> made =
+                thumbnailers::installedThumbnail(path, type, side);
+            if (!made || made->outcome == thumbnailers::Outcome::Unavailable)
+                return {};
+            if (made->outcome != thumbnailers::Outcome::Written)
+                return {QImage(), true};
+            file = sealedMemoryFile(made->output);
+            if (!file.valid())
+                return {};
+            name = QStringLiteral("thumbnail.png");
+        }
+    }
+    Job job{JobKind::Thumbnail, {}, {file.get()}};
     if (cacheEntry.valid())
         job.descriptors.push_back(cacheEntry.get());
-    job.payload = encodeThumbnailRequest({maxSize, iconMode, cacheEntry.valid(), info.fileName()});
+    job.payload = encodeThumbnailRequest({maxSize, iconMode, cacheEntry.valid(), name});
     const JobResult result = m_pool->run(job);
     switch (result.outcome) {
     case JobResult::Outcome::Answered:

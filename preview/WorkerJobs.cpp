@@ -128,8 +128,10 @@ std::optional<QByteArray> answer(const Header& header, const QByteArray& payload
         if (request->withCacheEntry &&
             !cacheEntry.open(fds.back(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return std::nullopt;
-        const quicklook::OpenFile open = {file, request->name,
-                                          QStringLiteral("/proc/self/fd/%1").arg(fds.front())};
+        // The installed thumbnailers are the agent's to run: this process may not start
+        // programs.
+        const quicklook::OpenFile open = {
+            file, request->name, QStringLiteral("/proc/self/fd/%1").arg(fds.front()), false};
         return encodeThumbnailReply(
             quicklook::thumbnailOfOpenFile(open, request->withCacheEntry ? &cacheEntry : nullptr,
                                            request->box, request->iconMode));

@@ -5,6 +5,9 @@
 //   4000x3000 JPEG photos into 768x1024 JPEG previews    against  vipsthumbnail, ImageMagick
 //   4000x3000 PNG photos into 256x192 JPEG thumbnails    against  vipsthumbnail, ImageMagick
 //   four thumbnails at once on four threads              against  one thread
+//   1600x1200 HEIC photos into 256x192 JPEG thumbnails   against  heif-thumbnailer run
+//     directly, without the sandbox (ours runs it under bubblewrap, then reads its PNG)
+//   source files into 256x192 JPEG thumbnails            shown alone (no peer draws them)
 // The peers run single-threaded (VIPS_CONCURRENCY=1, MAGICK_THREAD_LIMIT=1), as each of our
 // thumbnails is; a second figure shows them with their default threads. ImageMagick runs
 // as mogrify -thumbnail, which treats its files one after another in one process. Each
@@ -14,15 +17,18 @@
 #include "actions/vt_ImageUtils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -187,6 +193,111 @@ void compareThreads(const QStringList& files, const QSizeF& box, int runs)
                 4 * thumbnails / four, thumbnails / single, 4 * single / four);
 }
 
+// Wall and CPU seconds (this process and its children) of one run.
+struct Cost
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage = {};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+Cost costOf(const std::function<void()>& work)
+{
+    const double cpu = cpuSeconds();
+    const double wall = secondsOf(work);
+    return {wall, cpuSeconds() - cpu};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// HEIC photos through the installed thumbnailer under bubblewrap, against the same
+// thumbnailer started directly; runs alternate between the two, medians are printed. The
+// sandboxed program's CPU time does not reach this process's children's account (it is
+// reaped inside the sandbox's process namespace), so ours shows the agent's own CPU.
+void compareHeic(const QString& folder, int count, int runs)
+{
+    const QString encoder = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+    const QString thumbnailer = QStandardPaths::findExecutable(QStringLiteral("heif-thumbnailer"));
+    if (encoder.isEmpty() || thumbnailer.isEmpty()) {
+        std::fprintf(stderr, "heif-enc or heif-thumbnailer not found (libheif-examples, "
+                             "heif-thumbnailer): no HEIC figures\n");
+        return;
+    }
+    // One photo encoded (slow), copied: every copy is decoded afresh.
+    const QString source = QDir(folder).filePath(QStringLiteral("heic-source.png"));
+    photo(7).scaled(1600, 1200).save(source, "png");
+    const QString first = QDir(folder).filePath(QStringLiteral("photo0.heic"));
+    runTool(encoder,
+            {QStringLiteral("-q"), QStringLiteral("60"), QStringLiteral("-o"), first, source},
+            false);
+    QStringList files{first};
+    for (int i = 1; i < count; ++i) {
+        files << QDir(folder).filePath(QStringLiteral("photo%1.heic").arg(i));
+        QFile::copy(first, files.last());
+    }
+    const QString output = QDir(folder).filePath(QStringLiteral("out/heic.png"));
+    const auto direct = [&] {
+        for (const QString& file : files)
+            runTool(thumbnailer, {QStringLiteral("-s"), QStringLiteral("256"), file, output},
+                    false);
+    };
+    const auto sandboxed = [&] { ours(files, QSizeF(256, 192), 0.54f); };
+    sandboxed(); // warm-up
+    direct();
+    std::vector<double> oursWall, oursCpu, peerWall, peerCpu;
+    for (int i = 0; i < std::max(runs, 5); ++i) {
+        const Cost a = costOf(sandboxed);
+        const Cost b = costOf(direct);
+        oursWall.push_back(a.wall);
+        oursCpu.push_back(a.cpu);
+        peerWall.push_back(b.wall);
+        peerCpu.push_back(b.cpu);
+    }
+    const double n = files.size();
+    std::printf(
+        "HEIC 1600x1200 -> 256x192 thumbnail  ours %6.1f ms/file (CPU in the agent %6.1f ms)\n"
+        "  vs heif-thumbnailer without sandbox %6.1f ms/file (CPU %6.1f ms)  ratio %.2f\n",
+        1000 * median(oursWall) / n, 1000 * median(oursCpu) / n, 1000 * median(peerWall) / n,
+        1000 * median(peerCpu) / n, median(oursWall) / median(peerWall));
+}
+
+// Pictures of source files' first lines; no standard tool draws them to compare with.
+void timeText(const QString& folder, int runs)
+{
+    QStringList files;
+    for (int i = 0; i < 50; ++i) {
+        files << QDir(folder).filePath(QStringLiteral("source%1.c").arg(i));
+        QFile file(files.last());
+        if (file.open(QIODevice::WriteOnly)) {
+            for (int line = 0; line < 200; ++line)
+                file.write(QByteArray("\tint value") + QByteArray::number(line * i) +
+                           " = compute(" + QByteArray::number(line) + ", \"text\");\n");
+        }
+    }
+    const Cost cost = costOf([&] {
+        for (int i = 0; i < runs; ++i)
+            ours(files, QSizeF(256, 192), 0.54f);
+    });
+    const double n = double(files.size()) * runs;
+    std::printf("source file -> 256x192 thumbnail     ours %6.1f ms/file (CPU %6.1f ms)\n",
+                1000 * cost.wall / n, 1000 * cost.cpu / n);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,5 +326,14 @@ int main(int argc, char** argv)
     comparePeers("PNG photo -> 256x192 thumbnail", pngs, QSizeF(256, 192), 0.54f, peers,
                  options.runs);
     compareThreads(jpegs, QSizeF(256, 192), options.runs);
+    compareHeic(folder.path(), 8, options.runs);
+    timeText(folder.path(), options.runs);
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage = {};
+        getrusage(who, &usage);
+        std::printf("peak RSS %s %.1f MB\n",
+                    who == RUSAGE_SELF ? "of this process" : "of the largest child",
+                    usage.ru_maxrss / 1024.0);
+    }
     return 0;
 }

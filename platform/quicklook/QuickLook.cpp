@@ -11,18 +11,20 @@ namespace quicklook {
 
 namespace {
 
+// Which of the agent's own readers pictures a type; Other goes to the installed
+// thumbnailers.
 enum class FileKind
 {
-    Unsupported,
+    Other,
     Raster,
     Svg,
     Pdf,
-    Video
+    Video,
+    Text,
 };
 
-FileKind kindOfFile(const OpenFile& file)
+FileKind kindOfFile(const QMimeType& type)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(file.name, &file.contents);
     if (type.inherits(QStringLiteral("image/svg+xml")) ||
         type.inherits(QStringLiteral("image/svg+xml-compressed")))
         return FileKind::Svg;
@@ -36,15 +38,22 @@ FileKind kindOfFile(const OpenFile& file)
         if (type.inherits(QLatin1String(raster)))
             return FileKind::Raster;
     }
-    return FileKind::Unsupported;
+    // Plain text and source code, but not the markup documents built on text (HTML, XML
+    // and the formats on XML), which are no picture of their first lines.
+    static const char* const markupTypes[] = {"text/html", "application/xml"};
+    if (type.inherits(QStringLiteral("text/plain")) &&
+        std::none_of(std::begin(markupTypes), std::end(markupTypes),
+                     [&type](const char* markup) { return type.inherits(QLatin1String(markup)); }))
+        return FileKind::Text;
+    return FileKind::Other;
 }
 
 Thumbnail pictureOfFile(const OpenFile& file, const QSizeF& box)
 {
-    const FileKind kind = kindOfFile(file);
+    const QMimeType type = typeOfOpenFile(file.contents, file.name);
     if (!file.contents.seek(0))
         return {};
-    switch (kind) {
+    switch (kindOfFile(type)) {
     case FileKind::Raster:
         return detail::rasterThumbnail(file.contents, box);
     case FileKind::Svg:
@@ -53,10 +62,14 @@ Thumbnail pictureOfFile(const OpenFile& file, const QSizeF& box)
         return detail::pdfThumbnail(file.contents, box);
     case FileKind::Video:
         return detail::videoThumbnail(file.path, box);
-    case FileKind::Unsupported:
+    case FileKind::Text:
+        return detail::textThumbnail(file.contents, box);
+    case FileKind::Other:
         break;
     }
-    return {};
+    if (!file.runThumbnailers)
+        return {};
+    return detail::desktopThumbnail(file.path, type, box);
 }
 
 // The box the picture itself fits in: a document icon keeps a margin for its page.
@@ -102,6 +115,18 @@ QSize filledSize(const QSizeF& size, const QSizeF& box)
 }
 
 } // namespace detail
+
+QMimeType typeOfOpenFile(QFile& contents, const QString& name)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(name, &contents);
+    contents.seek(0);
+    return type;
+}
+
+bool picturedByReaders(const QMimeType& type)
+{
+    return kindOfFile(type) != FileKind::Other;
+}
 
 bool isThumbnailBox(const QSizeF& maxSize)
 {

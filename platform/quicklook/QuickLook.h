@@ -1,6 +1,7 @@
 // The thumbnail service: a picture of a file's contents that fits a box, made by the reader
-// of the file's type (raster images, SVG, PDF, video), or taken from the desktop's
-// thumbnail cache when a fresh one is large enough.
+// of the file's type (raster images, SVG, PDF, video, plain text), by the desktop's
+// installed thumbnailer for the other types, or taken from the desktop's thumbnail cache
+// when a fresh one is large enough.
 //
 // The service in use can be replaced (tests put a recording fake in its place).
 #pragma once
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeType>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -50,7 +52,18 @@ struct OpenFile
     QFile& contents;
     QString name;
     QString path;
+    // Whether the types no reader takes go to the installed desktop thumbnailers (a
+    // process that may not start programs leaves them to its caller).
+    bool runThumbnailers = true;
 };
+
+// The type the file's name and contents tell, as the readers judge it; the file is left at
+// its start.
+QMimeType typeOfOpenFile(QFile& contents, const QString& name);
+
+// Whether the readers picture the type themselves; the other types go to the installed
+// desktop thumbnailers.
+bool picturedByReaders(const QMimeType& type);
 
 // A thumbnail of the open file as FileThumbnailer makes it once the file is open: from the
 // cache entry when one is given and can be read, else by the reader of the file's type.

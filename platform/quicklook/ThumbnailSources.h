@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeType>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -38,6 +39,13 @@ Thumbnail svgThumbnail(QIODevice& file, const QSizeF& box);
 Thumbnail pdfThumbnail(QIODevice& file, const QSizeF& box);
 // A frame of a video, opened by a path (the video library opens files itself).
 Thumbnail videoThumbnail(const QString& path, const QSizeF& box);
+// The first lines of a plain-text or source file in a monospace font, black on a white
+// upright page that fits the box. Only the file's first 4 KiB and 40 lines are read; bytes
+// that are not UTF-8 show as replacement characters, tabs are expanded, long lines cut.
+Thumbnail textThumbnail(QIODevice& file, const QSizeF& box);
+// The PNG written by the installed desktop thumbnailer for the type, read like a raster
+// image. Null, and not damaged, when no thumbnailer takes the type or none can be run.
+Thumbnail desktopThumbnail(const QString& path, const QMimeType& type, const QSizeF& box);
 
 // The path of a fresh thumbnail of the file in the freedesktop.org thumbnail cache that
 // fills the box, judged from its header and text chunks without decoding it; empty when

@@ -4,7 +4,9 @@ encrypted one."""
 
 import base64
 import json
+import shutil
 import struct
+import subprocess
 import zlib
 
 import pytest
@@ -50,7 +52,8 @@ class Pictures:
     """An agent with one live session, a request server handing it work, and a 1600 by
     1200 photo in the home folder."""
 
-    def __init__(self, vantree_bin, home, request_server, launch_agent, password=""):
+    def __init__(self, vantree_bin, home, request_server, launch_agent, password="",
+                 extra_env=None):
         if password:
             protection.set_password(vantree_bin, home, password)
         computer_id = protection.status(vantree_bin, home)["computer_id"]
@@ -61,7 +64,7 @@ class Pictures:
         self.photo.parent.mkdir(parents=True)
         self.photo.write_bytes(solid_png(1600, 1200, (200, 30, 30)))
         home.dropbox_root.add_session(SESSION)
-        self.agent = launch_agent(home, request_server.url)
+        self.agent = launch_agent(home, request_server.url, extra_env)
         assert request_server.wait_for_post() is not None, self.agent.lines
 
     def run(self, request, encrypted=False, timeout=20):
@@ -157,3 +160,68 @@ def test_a_turned_photo_is_listed_with_the_size_of_its_preview(pictures):
     assert (item["preview_width"], item["preview_height"]) == (576, 768)
     shown = pictures.run({"request_type": "preview", "path": f"{turned}.jpg"})
     assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg", 576, 768)
+
+
+def sandbox_works():
+    """True when bubblewrap can make the sandbox the agent runs installed thumbnailers in."""
+    bwrap = shutil.which("bwrap")
+    return bool(bwrap) and subprocess.run(
+        [bwrap, "--unshare-all", "--ro-bind", "/", "/", "true"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def make_heic(path):
+    """A 320 by 240 HEIC photo, encoded by heif-enc from a PNG."""
+    if not (shutil.which("heif-enc") and shutil.which("heif-thumbnailer")):
+        pytest.skip("heif-enc and heif-thumbnailer are needed (scripts/install-deps)")
+    source = path.with_suffix(".png")
+    source.write_bytes(solid_png(320, 240, (30, 30, 200)))
+    subprocess.run(["heif-enc", "-q", "60", "-o", str(path), str(source)], check=True,
+                   stdout=subprocess.DEVNULL)
+    source.unlink()
+
+
+def heic_photo(path):
+    """A HEIC photo that the agent's sandboxed thumbnailer can picture here."""
+    if not sandbox_works():
+        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
+    make_heic(path)
+
+
+def text_file(path):
+    path.write_text("#include <stdio.h>\n\nint main(void)\n{\n\tputs(\"hi\");\n}\n")
+
+
+# A picture of the contents has the photo's size, or the upright page of the text; the
+# fallback icon would be square. HEIC goes to the installed thumbnailer.
+@pytest.mark.parametrize("name, make, size", [
+    ("photo.heic", heic_photo, (320, 240)),
+    # A name that is not UTF-8 (its type then comes from the contents) and field codes.
+    ("caf\udce9 100% %i.heic", heic_photo, (320, 240)),
+    ("main.c", text_file, (768, 1024)),
+])
+def test_types_without_a_reader_of_the_agent_get_pictures(pictures, name, make, size):
+    path = pictures.photo.parent / name
+    make(path)
+    shown = pictures.run({"request_type": "preview", "path": f"{path}.jpg"})
+    assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg",) + size
+    thumb = pictures.run({"request_type": "thumb", "path": f"{path}.1400000000.400.400.png"})
+    kind, width, height = image_size(decoded(thumb.envelope("result")["thumb"]))
+    assert kind == "png" and width != height and max(width, height) <= 400
+
+
+def test_without_bubblewrap_no_installed_thumbnailer_is_run(vantree_bin, home, request_server,
+                                                            launch_agent, tmp_path):
+    # The thumbnailer is on the agent's PATH, bwrap is not.
+    tools = tmp_path / "tools"
+    tools.mkdir()
+    photo = home.path / "photo.heic"
+    make_heic(photo)
+    (tools / "heif-thumbnailer").symlink_to(shutil.which("heif-thumbnailer"))
+    pictures = Pictures(vantree_bin, home, request_server, launch_agent,
+                        extra_env={"PATH": str(tools)})
+    for _ in range(2):
+        shown = pictures.run({"request_type": "preview", "path": f"{photo}.jpg"})
+        kind, width, height = image_size(decoded(shown.envelope("result")["preview"]))
+        assert width == height, "the type's icon, not a picture of the photo"
+    assert pictures.agent.count("Installed thumbnailers are not run") == 1
