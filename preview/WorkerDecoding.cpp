@@ -2,13 +2,10 @@
 
 #include "platform/icons/Icons.h"
 #include "platform/metadata/extractors/FileReading.h"
-#include "platform/thumbnailers/DesktopThumbnailers.h"
 #include "preview/PreviewMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -64,15 +61,12 @@ quicklook::Thumbnail WorkerThumbnailer::thumbnailImageCreate(const QString& path
         if (!quicklook::picturedByReaders(type)) {
             // The installed thumbnailers run from here, under bubblewrap, as the worker may
             // not start programs; the worker then reads the PNG they wrote.
-            const int side = int(
-                std::clamp(std::ceil(std::max(maxSize.width(), maxSize.height())), 1.0, 4096.0));
-            const std::optional<thumbnailers::Result> made =
-                thumbnailers::installedThumbnail(path, type, side);
-            if (!made || made->outcome == thumbnailers::Outcome::Unavailable)
-                return {};
-            if (made->outcome != thumbnailers::Outcome::Written)
-                return {QImage(), true};
-            file = sealedMemoryFile(made->output);
+            bool failed = false;
+            const std::optional<QByteArray> png =
+                quicklook::installedThumbnailPng(path, type, maxSize, failed);
+            if (!png)
+                return {QImage(), failed};
+            file = sealedMemoryFile(*png);
             if (!file.valid())
                 return {};
             name = QStringLiteral("thumbnail.png");
