@@ -60,6 +60,23 @@ ReadResult readFully(int socket, char* data, size_t size, Clock::time_point dead
     return ReadResult::Done;
 }
 
+} // namespace
+
+double processCpuSeconds(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.read(4096);
+    // utime and stime are the 12th and 13th fields after the command's parenthesis.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+namespace {
+
 QString endedHow(int status)
 {
     if (WIFSIGNALED(status))
@@ -205,6 +222,10 @@ JobResult WorkerPool::run(const Job& job)
     const Failure failure = exchange(*worker, job, result.payload);
     if (failure == Failure::None) {
         result.outcome = JobResult::Outcome::Answered;
+        if (processCpuSeconds(worker->pid) > kWorkerCpuSeconds / 2.0) {
+            stop(*worker, Failure::None);
+            start(*worker);
+        }
     } else {
         result = {JobResult::Outcome::Failed, {}};
         stop(*worker, failure);

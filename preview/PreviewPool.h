@@ -78,6 +78,9 @@ private:
     bool m_startFailureLogged = false;
 };
 
+// CPU seconds the process has used (from /proc/PID/stat); 0 when it cannot be read.
+double processCpuSeconds(pid_t pid);
+
 // The preview executable beside the agent (a build) or in the private library folder
 // (installed); empty when it is in neither.
 QString workerProgram();

@@ -33,6 +33,11 @@ inline constexpr quint32 kMaxReplyPayload = 4 * 25'000'000 + 1024 * 1024;
 // Most descriptors one request carries: the file, and a cache entry of its thumbnail.
 inline constexpr int kMaxDescriptors = 2;
 
+// CPU seconds a worker may use in its life (its RLIMIT_CPU, a backstop against work the
+// wall-clock limit misses); the agent replaces a worker once it has used half of them, so
+// that the limit never ends one in the middle of a job.
+inline constexpr int kWorkerCpuSeconds = 120;
+
 struct Header
 {
     JobKind kind = JobKind::Thumbnail;

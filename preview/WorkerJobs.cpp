@@ -160,11 +160,15 @@ std::optional<QByteArray> answer(const Header& header, const QByteArray& payload
     return std::nullopt;
 }
 
+void ignoreMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 } // namespace
 
 void prepareReaders()
 {
-    // Every image format plugin, loaded by asking each for a reader.
+    // Every image format plugin, loaded by asking each for a reader; some complain about the
+    // empty data they are shown, which is no news.
+    const QtMessageHandler previous = qInstallMessageHandler(ignoreMessage);
     QByteArray nothing;
     QBuffer empty(&nothing);
     empty.open(QIODevice::ReadOnly);
@@ -172,6 +176,7 @@ void prepareReaders()
         QImageReader reader(&empty, format);
         reader.canRead();
     }
+    qInstallMessageHandler(previous);
     extractors::initializePhotoMetadata();
     quicklook::prepareVideoReader();
     icons::ensureIconTheme();

@@ -1,6 +1,7 @@
 // The preview worker: leaves the network, loads its readers, confines itself, then decodes
 // the files the agent hands it over the socket at descriptor 3, one at a time.
 #include "platform/sandbox/Sandbox.h"
+#include "preview/PreviewProtocol.h"
 #include "preview/WorkerJobs.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     QGuiApplication application(argc, argv);
     preview::worker::prepareReaders();
     sandbox::Limits limits;
+    limits.cpuSeconds = preview::kWorkerCpuSeconds;
     const QStringList readable = {QStringLiteral("/usr"), QStringLiteral("/etc/fonts"),
                                   QStringLiteral("/var/cache/fontconfig")};
     if (!sandbox::confine(limits, readable, &error)) {

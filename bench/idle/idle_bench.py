@@ -94,6 +94,7 @@ def main():
             ("peer", "polling"): PeerProcess(peer_binary, servers[1].url + "/result"),
         }
         figures = {}
+        workers = {}
         try:
             time.sleep(WARM_UP_SECONDS)
             start = {key: cpu_seconds(run.pid) for key, run in runs.items()}
@@ -108,6 +109,12 @@ def main():
                     sys.exit(f"{key[0]} ({key[1]}) ended early")
                 used = cpu_seconds(run.pid) - start[key]
                 figures[key] = (used * 60.0 / elapsed, peak_rss_mb(run.pid))
+                if key[0] == "agent":
+                    # Preview workers start on the first picture or document property, so
+                    # an idle agent should have none; their memory is not the agent's.
+                    children = run.child_ids()
+                    workers[key[1]] = (len(children),
+                                       sum(peak_rss_mb(child) for child in children))
             agent_posts = len(servers[0].posts)
             peer_posts = len(servers[1].posts)
         finally:
@@ -129,6 +136,8 @@ def main():
               f"{cpu_ratio:>7}  {rss:>11.1f} {'<' + str(int(RSS_BUDGET_MB)):>7} "
               f"{rss / peer_rss:>6.2f}x")
         print(f"{'':<11} {'peer':>6} {peer_cpu:>10.3f} {'':>8} {'':>7}  {peer_rss:>11.1f}")
+    for mode, (count, rss) in workers.items():
+        print(f"preview workers of the agent ({mode}): {count}, peak RSS {rss:.1f} MB in all")
     over = [mode for mode in CPU_BUDGET
             if figures[("agent", mode)][0] >= CPU_BUDGET[mode]
             or figures[("agent", mode)][1] >= RSS_BUDGET_MB]

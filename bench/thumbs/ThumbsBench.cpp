@@ -5,6 +5,9 @@
 //   4000x3000 JPEG photos into 768x1024 JPEG previews    against  vipsthumbnail, ImageMagick
 //   4000x3000 PNG photos into 256x192 JPEG thumbnails    against  vipsthumbnail, ImageMagick
 //   four thumbnails at once on four threads              against  one thread
+//   JPEG and PNG thumbnails through the preview workers  against  the same readers in this
+//     process (the agent's path before the workers); after this figure the rest of the run
+//     goes through the workers, as the agent does
 //   1600x1200 HEIC photos into 256x192 JPEG thumbnails   against  heif-thumbnailer run
 //     directly, without the sandbox (ours runs it under bubblewrap, then reads its PNG)
 //   source files into 256x192 JPEG thumbnails            shown alone (no peer draws them)
@@ -15,6 +18,10 @@
 //
 //   bench_thumbs [--jpegs N] [--pngs N] [--runs N]
 #include "actions/vt_ImageUtils.h"
+#include "platform/icons/Icons.h"
+#include "platform/metadata/extractors/FileDecoder.h"
+#include "platform/quicklook/QuickLook.h"
+#include "preview/WorkerDecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +37,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -276,6 +284,67 @@ void compareHeic(const QString& folder, int count, int runs)
         1000 * median(peerCpu) / n, median(oursWall) / median(peerWall));
 }
 
+// CPU seconds the processes have used.
+double cpuSecondsOf(const std::vector<pid_t>& processes)
+{
+    double total = 0;
+    for (const pid_t pid : processes)
+        total += preview::processCpuSeconds(pid);
+    return total;
+}
+
+// Peak resident memory of the processes, from /proc/PID/status (VmHWM), in MB.
+double peakMegabytesOf(const std::vector<pid_t>& processes)
+{
+    double total = 0;
+    for (const pid_t pid : processes) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                total += line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return total;
+}
+
+// Thumbnails through the preview workers against the same readers in this process: paired
+// runs, alternating, medians. The workers' CPU time is read from /proc, as they are not
+// reaped. Leaves the workers installed.
+std::shared_ptr<preview::WorkerPool> compareWorkers(const QStringList& jpegs,
+                                                    const QStringList& pngs, int runs)
+{
+    const std::shared_ptr<preview::WorkerPool> pool = preview::installPreviewWorkers(4);
+    const auto throughWorkers = std::make_shared<preview::WorkerThumbnailer>(pool);
+    for (const auto& [what, files] : {std::pair{"JPEG photo -> 256x192 thumbnail", jpegs},
+                                      std::pair{"PNG photo -> 256x192 thumbnail", pngs}}) {
+        std::vector<double> hereWall, hereCpu, workerWall, workerCpu;
+        const auto run = [&files = files] { ours(files, QSizeF(256, 192), 0.54f); };
+        for (int i = 0; i < std::max(runs, 5) + 1; ++i) {
+            quicklook::setThumbnailer(nullptr);
+            const Cost here = costOf(run);
+            quicklook::setThumbnailer(throughWorkers);
+            const double workersBefore = cpuSecondsOf(pool->workerIds());
+            const Cost workers = costOf(run);
+            if (i == 0)
+                continue; // warm-up: page cache, the workers' start
+            hereWall.push_back(here.wall);
+            hereCpu.push_back(here.cpu);
+            workerWall.push_back(workers.wall);
+            workerCpu.push_back(workers.cpu + cpuSecondsOf(pool->workerIds()) - workersBefore);
+        }
+        const double n = files.size();
+        std::printf("%-34s in this process %6.1f ms/file (CPU %6.1f ms)\n"
+                    "  through the workers %6.1f ms/file (CPU, agent and workers, %6.1f ms)  "
+                    "ratio %.2f\n",
+                    what, 1000 * median(hereWall) / n, 1000 * median(hereCpu) / n,
+                    1000 * median(workerWall) / n, 1000 * median(workerCpu) / n,
+                    median(workerWall) / median(hereWall));
+    }
+    return pool;
+}
+
 // Pictures of source files' first lines; no standard tool draws them to compare with.
 void timeText(const QString& folder, int runs)
 {
@@ -319,6 +388,7 @@ int main(int argc, char** argv)
     const QStringList jpegs = writePhotos(folder.path(), options.jpegs, "jpg", 1);
     const QStringList pngs = writePhotos(folder.path(), options.pngs, "png", 100);
 
+    const std::shared_ptr<preview::WorkerPool> pool = compareWorkers(jpegs, pngs, options.runs);
     comparePeers("JPEG photo -> 256x192 thumbnail", jpegs, QSizeF(256, 192), 0.54f, peers,
                  options.runs);
     comparePeers("JPEG photo -> 768x1024 preview", jpegs, QSizeF(768, 1024), 0.64f, peers,
@@ -332,8 +402,11 @@ int main(int argc, char** argv)
         rusage usage = {};
         getrusage(who, &usage);
         std::printf("peak RSS %s %.1f MB\n",
-                    who == RUSAGE_SELF ? "of this process" : "of the largest child",
+                    who == RUSAGE_SELF ? "of this process" : "of the largest finished child",
                     usage.ru_maxrss / 1024.0);
     }
+    const std::vector<pid_t> workers = pool->workerIds();
+    std::printf("peak RSS of the %zu preview workers %.1f MB in all\n", workers.size(),
+                peakMegabytesOf(workers));
     return 0;
 }
