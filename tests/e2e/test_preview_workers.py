@@ -3,13 +3,15 @@ worker that crashes or hangs costs one picture, answered as a corrupt file is, a
 request is served by its replacement."""
 
 import re
+import struct
+import zlib
 
 import pytest
 
 import peers
 from test_package import demo_pdf
 from test_search import Searches, write
-from test_thumbnails import decoded, image_size, solid_png
+from test_thumbnails import PNG_SIGNATURE, decoded, image_size, solid_png
 
 # Libraries that decode files; none of them may be mapped into the agent.
 DECODING_LIBRARIES = re.compile(r"libpoppler|libexiv2|libav(codec|format|util)|"
@@ -79,3 +81,48 @@ def test_pdfs_and_photos_are_read_while_the_agent_maps_no_decoder(faulty, home):
     worker_libraries = set().union(*(peers.mapped_files(pid) for pid in workers))
     assert any("libvantree_documents.so" in path for path in worker_libraries)
     assert any("libpoppler" in path for path in worker_libraries)
+
+
+def png_declaring(width, height):
+    """A PNG whose header declares the size, with one row of pixel data."""
+    def chunk(kind, payload):
+        return (struct.pack(">I", len(payload)) + kind + payload
+                + struct.pack(">I", zlib.crc32(kind + payload)))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (PNG_SIGNATURE + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(b"\x00" * (1 + 3 * width))) + chunk(b"IEND", b""))
+
+
+def jpeg_declaring(jpeg, width, height):
+    """The baseline JPEG with its frame header declaring the size."""
+    frame = jpeg.index(b"\xff\xc0")
+    return jpeg[:frame + 5] + struct.pack(">HH", height, width) + jpeg[frame + 9:]
+
+
+def test_damaged_files_are_corrupt_files_through_the_workers(faulty, home):
+    pictures = home.path / "Pictures"
+    photo = write(pictures / "photo.png", solid_png(300, 200, (20, 120, 200)))
+    jpeg = decoded(thumb(faulty, photo, ".1400000000.300.200.jpg")["thumb"])
+    png = photo.read_bytes()
+    garbage = bytes((i * 37 + 11) & 0xFF for i in range(4000))
+    pdf = demo_pdf("One", [["page"]])
+    cases = {
+        "truncated.jpg": jpeg[:len(jpeg) // 2],
+        "huge.jpg": jpeg_declaring(jpeg, 65000, 65000),
+        "truncated.png": png[:len(png) // 2],
+        "huge.png": png_declaring(30000, 30000),
+        "truncated.pdf": pdf[:pdf.index(b"stream")],
+        "corrupt.pdf": b"%PDF-1.4\n" + garbage,
+        "corrupt.svg": b"<svg xmlns='http://www.w3.org/2000/svg'><rect width='",
+        "corrupt.mp4": garbage,
+    }
+    for name, content in cases.items():
+        path = write(pictures / name, content)
+        result = thumb(faulty, path)
+        # Shown by its icon, as any other file without a picture is.
+        assert "thumb" in result, name
+        assert faulty.agent.wait_for_line(
+            "Quicklook threw exception. The file may be corrupt: " + re.escape(str(path)) + "$"
+        ) is not None, (name, faulty.agent.lines[-20:])
+    # None of them cost a worker.
+    assert faulty.agent.count("Preview worker") == 0, faulty.agent.lines[-20:]
