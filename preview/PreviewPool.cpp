@@ -136,6 +136,7 @@ bool WorkerPool::start(Worker& worker)
         errno = error;
         return false;
     }
+    std::lock_guard lock(m_mutex);
     worker.pid = pid;
     worker.socket = sockets[0];
     return true;
@@ -187,7 +188,10 @@ void WorkerPool::stop(Worker& worker, Failure failure)
                   int(worker.pid));
         break;
     }
-    worker = Worker{};
+    // The slot stays busy: its job's thread starts the replacement.
+    std::lock_guard lock(m_mutex);
+    worker.pid = -1;
+    worker.socket = -1;
 }
 
 JobResult WorkerPool::run(const Job& job)
@@ -205,6 +209,7 @@ JobResult WorkerPool::run(const Job& job)
     }
     // Started outside the lock; a slot is only touched by the thread that holds it busy.
     if (worker->pid <= 0 && !start(*worker)) {
+        const int error = errno;
         std::lock_guard lock(m_mutex);
         if (!m_startFailureLogged) {
             m_startFailureLogged = true;
@@ -212,7 +217,7 @@ JobResult WorkerPool::run(const Job& job)
                 << "Preview worker not started; no pictures or document data:"
                 << (m_program.isEmpty() ? QStringLiteral("%1 not found").arg(kProgramName)
                                         : m_program + QStringLiteral(": ") +
-                                              QString::fromLocal8Bit(strerror(errno)));
+                                              QString::fromLocal8Bit(strerror(error)));
         }
         worker->busy = false;
         m_idle.notify_one();

@@ -52,6 +52,8 @@ public:
     std::vector<pid_t> workerIds() const;
 
 private:
+    // A slot is used only by the thread that marked it busy; its pid and socket change under
+    // the lock, so that workerIds() may read them meanwhile.
     struct Worker
     {
         pid_t pid = -1;

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLibrary>
+#include <memory>
 #include <mutex>
 
 namespace documents {
@@ -22,7 +23,9 @@ const DocumentFunctions* loadModule()
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate))
             continue;
-        // Never unloaded: the table and the Qt objects it returns point into it.
+        // Never unloaded (a QLibrary destroyed leaves its library loaded), and kept: the
+        // table and the Qt objects it returns point into it.
+        static std::unique_ptr<QLibrary> loaded;
         auto* library = new QLibrary(candidate);
         const auto entry =
             reinterpret_cast<DocumentFunctionsEntry>(library->resolve(kDocumentFunctionsSymbol));
@@ -32,9 +35,12 @@ const DocumentFunctions* loadModule()
             continue;
         }
         const DocumentFunctions* functions = entry();
-        if (functions && functions->version == kDocumentFunctionsVersion)
+        if (functions && functions->version == kDocumentFunctionsVersion) {
+            loaded.reset(library);
             return functions;
+        }
         errors.append(candidate + QStringLiteral(": wrong version"));
+        delete library;
     }
     qCWarning(lcPlatform).noquote()
         << "Document module not loaded; no PDF or photo keyword data:"
