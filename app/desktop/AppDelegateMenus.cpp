@@ -1,18 +1,12 @@
-// Dock or menu-bar mode, the tray icon, the status update and the menu actions of the
-// application delegate.
+// Dock or menu-bar mode, the tray icon, the status shown, the menus and the windows the
+// menu actions open, of the desktop shell.
 #include "BuildInfo.h"
-#include "app/DPOpenAtLogin.h"
+#include "app/desktop/DesktopAppDelegate.h"
 #include "app/desktop/MainWindow.h"
 #include "app/desktop/vt_PreferencesController.h"
-#include "app/vt_AppDelegate.h"
-#include "links/zep_Schema.h"
-#include "platform/settings/UserDefaults.h"
 #include "service/vt_Searcher.h"
-#include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,7 +20,6 @@ static void initArtworkResources()
 
 namespace {
 
-const char kRunInDockKey[] = "KPRunInDock";
 const char kColourImage[] = "status_icon_colour";
 const char kGreyImage[] = "status_icon_grey";
 
@@ -37,7 +30,7 @@ QIcon namedImage(const QString& name)
 
 } // namespace
 
-void vt_AppDelegate::buildMenus()
+void DesktopAppDelegate::buildMenus()
 {
     initArtworkResources();
     const auto add = [this](const QString& text, auto action) {
@@ -46,17 +39,17 @@ void vt_AppDelegate::buildMenus()
         m_menuActions << item;
         return item;
     };
-    add(tr("Open the Web App"), &vt_AppDelegate::openVantreeWebApp);
-    add(tr("Reveal Uploads Folders"), &vt_AppDelegate::revealUploadsFolder);
-    add(tr("Preferences…"), &vt_AppDelegate::showPreferences);
+    add(tr("Open the Web App"), &DesktopAppDelegate::openVantreeWebApp);
+    add(tr("Reveal Uploads Folders"), &DesktopAppDelegate::revealUploadsFolder);
+    add(tr("Preferences…"), &DesktopAppDelegate::showPreferences);
     m_menuActions << nullptr;
-    add(tr("Run in Dock"), &vt_AppDelegate::runInDock);
-    add(tr("Run in Menu Bar"), &vt_AppDelegate::runInMenubar);
-    m_openAtLoginAction = add(tr("Open at Login"), &vt_AppDelegate::openVanTreeAtLoginAction);
+    add(tr("Run in Dock"), &DesktopAppDelegate::runInDock);
+    add(tr("Run in Menu Bar"), &DesktopAppDelegate::runInMenubar);
+    m_openAtLoginAction = add(tr("Open at Login"), &DesktopAppDelegate::openVanTreeAtLoginAction);
     m_openAtLoginAction->setCheckable(true);
     m_menuActions << nullptr;
-    add(tr("About Vantree"), &vt_AppDelegate::showAboutBox);
-    add(tr("Support"), &vt_AppDelegate::supportAction);
+    add(tr("About Vantree"), &DesktopAppDelegate::showAboutBox);
+    add(tr("Support"), &DesktopAppDelegate::supportAction);
     add(tr("Quit Vantree"), [] { QCoreApplication::quit(); });
 
     m_statusMenu = new QMenu;
@@ -66,18 +59,11 @@ void vt_AppDelegate::buildMenus()
         else
             m_statusMenu->addSeparator();
     }
-    connect(m_statusMenu, &QMenu::aboutToShow, this, &vt_AppDelegate::menuWillOpen);
+    connect(m_statusMenu, &QMenu::aboutToShow, this, &DesktopAppDelegate::menuWillOpen);
 }
 
-QMenu* vt_AppDelegate::mainMenu() const
+void DesktopAppDelegate::transformApp()
 {
-    return m_window ? m_window->mainMenu() : nullptr;
-}
-
-void vt_AppDelegate::transformApp()
-{
-    if (m_headless)
-        return;
     const bool dock = isDockMode();
     showStatusItem(!dock);
     if (dock) {
@@ -89,10 +75,8 @@ void vt_AppDelegate::transformApp()
     }
 }
 
-void vt_AppDelegate::showStatusItem(bool show)
+void DesktopAppDelegate::showStatusItem(bool show)
 {
-    if (m_headless)
-        return;
     delete m_statusItem;
     if (!show)
         return;
@@ -109,50 +93,24 @@ void vt_AppDelegate::showStatusItem(bool show)
     m_statusItem->show();
 }
 
-void vt_AppDelegate::setStatusImage(const QString& name)
+void DesktopAppDelegate::setStatusImage(const QString& name)
 {
     m_statusImageName = name;
     if (m_statusItem)
         m_statusItem->setIcon(namedImage(name));
 }
 
-void vt_AppDelegate::updateStatus()
+void DesktopAppDelegate::updateStatus()
 {
     const bool active = vt_Searcher::sActive();
-    m_statusText = vt_Searcher::statusString();
+    vt_AppDelegate::updateStatus();
     if (m_window)
         m_window->setStatusText(m_statusText);
     if (m_statusItem)
         setStatusImage(QLatin1String(active ? kColourImage : kGreyImage));
-    ensureComputerInfo();
 }
 
-void vt_AppDelegate::runInDock()
-{
-    UserDefaults::setValue(QLatin1String(kRunInDockKey), true);
-    transformApp();
-}
-
-void vt_AppDelegate::runInMenubar()
-{
-    if (!m_desktop.trayAvailable()) {
-        m_desktop.alert(tr("No system tray on this desktop"),
-                        tr("Vantree can run in the system tray only on desktops that show "
-                           "tray icons. Until then it runs as an ordinary window."));
-        return;
-    }
-    UserDefaults::setValue(QLatin1String(kRunInDockKey), false);
-    transformApp();
-}
-
-void vt_AppDelegate::openVanTreeAtLoginAction()
-{
-    DPOpenAtLogin::toggleLoginItem();
-    if (m_openAtLoginAction)
-        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
-}
-
-void vt_AppDelegate::showAboutBox()
+void DesktopAppDelegate::showAboutBox()
 {
     auto* box =
         new QMessageBox(QMessageBox::NoIcon, tr("About Vantree"),
@@ -168,26 +126,8 @@ void vt_AppDelegate::showAboutBox()
     box->activateWindow();
 }
 
-void vt_AppDelegate::supportAction()
+void DesktopAppDelegate::showPreferences()
 {
-    m_desktop.openUrl(QUrl(AgentSettings::websiteUrl() + QStringLiteral("/support")));
-}
-
-void vt_AppDelegate::openVantreeWebApp()
-{
-    m_desktop.openUrl(QUrl(AgentSettings::webappUrl()));
-}
-
-void vt_AppDelegate::revealUploadsFolder()
-{
-    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
-        m_desktop.revealInFileManager({vt_FileUtils::getDefaultDropBoxUploadsFolder(root)});
-}
-
-void vt_AppDelegate::showPreferences()
-{
-    if (m_headless)
-        return;
     if (m_preferencesController) {
         m_preferencesController->close();
         delete m_preferencesController;
@@ -198,33 +138,13 @@ void vt_AppDelegate::showPreferences()
     m_preferencesController->activateWindow();
 }
 
-void vt_AppDelegate::menuWillOpen()
+void DesktopAppDelegate::openArguments(const QStringList& arguments)
 {
-    vt_FileUtils::resetVantreeFolderCache();
-    if (m_openAtLoginAction)
-        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
-}
-
-void vt_AppDelegate::openArguments(const QStringList& arguments)
-{
-    if (arguments.isEmpty()) {
-        if (m_window && isDockMode()) {
-            m_window->show();
-            m_window->raise();
-            m_window->activateWindow();
-        }
+    if (arguments.isEmpty() && m_window && isDockMode()) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
         return;
     }
-    QStringList paths;
-    for (const QString& argument : arguments) {
-        const QUrl url(argument);
-        if (zep_Schema::isZepURL(argument))
-            handleOpenURL(argument);
-        else if (url.isLocalFile())
-            paths << url.toLocalFile();
-        else if (QFileInfo(argument).isAbsolute())
-            paths << argument;
-    }
-    if (!paths.isEmpty())
-        application_openFiles(paths);
+    vt_AppDelegate::openArguments(arguments);
 }

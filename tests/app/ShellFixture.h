@@ -2,7 +2,7 @@
 // roots, and a desktop whose browser, file manager, alerts and tray are recorded fakes.
 #pragma once
 
-#include "app/vt_AppDelegate.h"
+#include "app/desktop/DesktopAppDelegate.h"
 #include "tests/platform/keychain/FileStoreHome.h"
 #include "tests/support/QtPrinters.h"
 
