@@ -3,6 +3,7 @@
 // app/desktop/.
 #include "app/vt_AppDelegate.h"
 
+#include "app/AppLog.h"
 #include "app/DPOpenAtLogin.h"
 #include "links/zep_Schema.h"
 #include "platform/metadata/index/MetadataIndex.h"
@@ -14,7 +15,6 @@
 #include "service/vt_Searcher.h"
 #include "storage/vt_ComputerRegistration.h"
 #include "utils/AgentSettings.h"
-#include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QFileInfo>
