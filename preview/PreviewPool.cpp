@@ -1,9 +1,9 @@
 #include "preview/PreviewPool.h"
 
-#include "utils/Logging.h"
 #include "utils/PrivateFiles.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,6 +15,11 @@
 #include <unistd.h>
 
 extern char** environ;
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcPreview, "vantree.preview")
+} // namespace
 
 namespace preview {
 
@@ -176,15 +181,15 @@ void WorkerPool::stop(Worker& worker, Failure failure)
     case Failure::None:
         break;
     case Failure::TimedOut:
-        qCWarning(lcPlatform, "Preview worker %d took longer than %.1f s; killed and replaced",
+        qCWarning(lcPreview, "Preview worker %d took longer than %.1f s; killed and replaced",
                   int(worker.pid), double(m_timeout.count()) / 1000);
         break;
     case Failure::Ended:
-        qCWarning(lcPlatform, "Preview worker %d ended (%s); replaced", int(worker.pid),
+        qCWarning(lcPreview, "Preview worker %d ended (%s); replaced", int(worker.pid),
                   qUtf8Printable(endedHow(status)));
         break;
     case Failure::Malformed:
-        qCWarning(lcPlatform, "Preview worker %d broke the protocol; killed and replaced",
+        qCWarning(lcPreview, "Preview worker %d broke the protocol; killed and replaced",
                   int(worker.pid));
         break;
     }
@@ -213,7 +218,7 @@ JobResult WorkerPool::run(const Job& job)
         std::lock_guard lock(m_mutex);
         if (!m_startFailureLogged) {
             m_startFailureLogged = true;
-            qCWarning(lcPlatform).noquote()
+            qCWarning(lcPreview).noquote()
                 << "Preview worker not started; no pictures or document data:"
                 << (m_program.isEmpty() ? QStringLiteral("%1 not found").arg(kProgramName)
                                         : m_program + QStringLiteral(": ") +
@@ -245,7 +250,7 @@ JobResult WorkerPool::run(const Job& job)
 
 QString workerProgram()
 {
-    return privateFilePath(QLatin1String(kProgramName));
+    return paths::privateFilePath(QLatin1String(kProgramName));
 }
 
 std::chrono::milliseconds jobTimeLimit()

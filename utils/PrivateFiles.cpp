@@ -5,29 +5,24 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace paths {
 
-// The folder of the running executable, also when no QCoreApplication exists.
-QString executableFolder()
+QStringList privateFileCandidates(const QString& fileName)
 {
+    // The folder of the running executable, also when no QCoreApplication exists.
     const QFileInfo executable(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(executable.canonicalFilePath()).absolutePath();
+    const QDir folder(QFileInfo(executable.canonicalFilePath()).absolutePath());
+    return {folder.filePath(fileName),
+            folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") + fileName)};
 }
 
-} // namespace
-
-QStringList privateFileCandidates(const QString& name)
+QString privateFilePath(const QString& fileName)
 {
-    const QDir folder(executableFolder());
-    return {folder.filePath(name),
-            folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") + name)};
-}
-
-QString privateFilePath(const QString& name)
-{
-    for (const QString& candidate : privateFileCandidates(name)) {
+    for (const QString& candidate : privateFileCandidates(fileName)) {
         if (QFileInfo::exists(candidate))
             return candidate;
     }
     return QString();
 }
+
+} // namespace paths

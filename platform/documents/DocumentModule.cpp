@@ -1,24 +1,28 @@
 #include "platform/documents/DocumentModule.h"
 
-#include "utils/Logging.h"
 #include "utils/PrivateFiles.h"
 
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <memory>
 #include <mutex>
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcDocuments, "vantree.documents")
+} // namespace
 
 namespace documents {
 
 namespace {
 
-// The module's file name; beside the executable in a build, and in the private library
-// folder installed (/usr/bin/vantree finds /usr/lib/vantree/libvantree_documents.so).
+// The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
 
 const DocumentFunctions* loadModule()
 {
-    const QStringList candidates = privateFileCandidates(QLatin1String(kModuleName));
+    const QStringList candidates = paths::privateFileCandidates(QLatin1String(kModuleName));
     QStringList errors;
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate))
@@ -42,7 +46,7 @@ const DocumentFunctions* loadModule()
         errors.append(candidate + QStringLiteral(": wrong version"));
         delete library;
     }
-    qCWarning(lcPlatform).noquote()
+    qCWarning(lcDocuments).noquote()
         << "Document module not loaded; no PDF or photo keyword data:"
         << (errors.isEmpty()
                 ? QStringLiteral("not found at %1").arg(candidates.join(QStringLiteral(" or ")))

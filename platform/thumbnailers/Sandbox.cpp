@@ -1,11 +1,11 @@
 #include "platform/thumbnailers/Sandbox.h"
 
 #include "platform/metadata/extractors/FileReading.h"
-#include "utils/Logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -17,6 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcThumbnailers, "vantree.thumbnailers")
+} // namespace
 
 namespace thumbnailers {
 
@@ -204,7 +209,7 @@ bool sandboxAvailable()
 {
     static const bool available = [] {
         if (bubblewrapPath().isEmpty()) {
-            qCWarning(lcPlatform, "Installed thumbnailers are not run: bwrap is not installed");
+            qCWarning(lcThumbnailers, "Installed thumbnailers are not run: bwrap is not installed");
             return false;
         }
         QTemporaryDir scratch;
@@ -213,7 +218,7 @@ bool sandboxAvailable()
         const bool works = result.started && !result.timedOut && WIFEXITED(result.status) &&
                            WEXITSTATUS(result.status) == 0;
         if (!works)
-            qCWarning(lcPlatform,
+            qCWarning(lcThumbnailers,
                       "Installed thumbnailers are not run: bwrap cannot create its sandbox here");
         return works;
     }();

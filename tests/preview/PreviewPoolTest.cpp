@@ -3,7 +3,7 @@
 // then serves the next job with a fresh worker.
 #include "preview/PreviewPool.h"
 
-#include "tests/utils/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

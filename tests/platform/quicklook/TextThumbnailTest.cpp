@@ -1,6 +1,6 @@
 #include "platform/quicklook/QuickLook.h"
 #include "platform/quicklook/ThumbnailSources.h"
-#include "tests/platform/quicklook/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

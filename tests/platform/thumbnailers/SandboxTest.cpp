@@ -2,7 +2,7 @@
 // stand in for the programs a desktop installs.
 #include "platform/quicklook/QuickLook.h"
 #include "platform/thumbnailers/DesktopThumbnailers.h"
-#include "tests/platform/quicklook/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/TempHome.h"
 #include "utils/NativePaths.h"
 
