@@ -58,9 +58,10 @@ quicklook::Thumbnail WorkerThumbnailer::thumbnailImageCreate(const QString& path
         if (!contents.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return {};
         const QMimeType type = quicklook::typeOfOpenFile(contents, name);
-        if (!quicklook::picturedByReaders(type)) {
+        if (!quicklook::picturedByReaders(type) || quicklook::readerOpensByName(type)) {
             // The installed thumbnailers run from here, under bubblewrap, as the worker may
-            // not start programs; the worker then reads the PNG they wrote.
+            // not start programs; the worker then reads the PNG they wrote. Videos go there
+            // too: the video library opens files by name, which the worker may not.
             bool failed = false;
             const std::optional<QByteArray> png =
                 quicklook::installedThumbnailPng(path, type, maxSize, failed);

@@ -178,7 +178,6 @@ void prepareReaders()
     }
     qInstallMessageHandler(previous);
     extractors::initializePhotoMetadata();
-    quicklook::prepareVideoReader();
     icons::ensureIconTheme();
     icons::drawThemeIcon({QStringLiteral("folder")}, QSize(16, 16));
     QMimeDatabase().mimeTypeForFileNameAndData(QStringLiteral("a.png"), QByteArray("\x89PNG"));

@@ -6,7 +6,7 @@ namespace preview::worker {
 
 // Loads what the readers would otherwise load on first use, when opening files by path is
 // no longer allowed: the image format plugins, the document module and photo metadata, the
-// video library, the MIME database and the fonts.
+// icon theme, the MIME database and the fonts.
 void prepareReaders();
 
 // Serves requests on the socket; returns the process's exit status once the agent is gone

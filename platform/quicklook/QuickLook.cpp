@@ -128,6 +128,11 @@ bool picturedByReaders(const QMimeType& type)
     return kindOfFile(type) != FileKind::Other;
 }
 
+bool readerOpensByName(const QMimeType& type)
+{
+    return kindOfFile(type) == FileKind::Video;
+}
+
 bool isThumbnailBox(const QSizeF& maxSize)
 {
     return maxSize.width() >= 1 && maxSize.height() >= 1;

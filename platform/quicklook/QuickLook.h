@@ -66,13 +66,14 @@ QMimeType typeOfOpenFile(QFile& contents, const QString& name);
 // desktop thumbnailers.
 bool picturedByReaders(const QMimeType& type);
 
+// Whether the reader of the type opens the file by name itself (the video library), which a
+// process that may read only the descriptors it is handed cannot let it do.
+bool readerOpensByName(const QMimeType& type);
+
 // A thumbnail of the open file as FileThumbnailer makes it once the file is open: from the
 // cache entry when one is given and can be read, else by the reader of the file's type.
 Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
                               bool iconMode);
-
-// Loads the video library now rather than on the first video.
-void prepareVideoReader();
 
 // Runs the installed desktop thumbnailer for the type on the file, for a picture that fills
 // the box: the PNG it wrote, undecoded. None when no thumbnailer takes the type or none can

@@ -96,12 +96,3 @@ Thumbnail videoThumbnail(const QString& path, const QSizeF& box)
 }
 
 } // namespace quicklook::detail
-
-namespace quicklook {
-
-void prepareVideoReader()
-{
-    detail::thumbnailerLibrary();
-}
-
-} // namespace quicklook

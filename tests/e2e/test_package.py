@@ -112,7 +112,7 @@ def test_dependencies_are_computed_and_the_loaded_pieces_recommended(package):
     # Computed from the ELF files: the agent's Qt, and the document module's poppler and exiv2.
     for library in ("libqt6core6", "libpoppler-qt6-3", "libexiv2-27", "libssl3"):
         assert re.search(rf"(^|, ){library} \(>= ", depends), depends
-    assert "libffmpegthumbnailer4v5" in control_field(package, "Recommends")
+    assert re.search(r"(^|, )ffmpegthumbnailer(,|$)", control_field(package, "Recommends"))
 
 
 # Each validator fails with a non-zero status, or reports on the stream marked.

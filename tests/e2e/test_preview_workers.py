@@ -3,6 +3,7 @@ worker that crashes or hangs costs one picture, answered as a corrupt file is, a
 request is served by its replacement."""
 
 import re
+import shutil
 import struct
 import zlib
 
@@ -126,3 +127,39 @@ def test_damaged_files_are_corrupt_files_through_the_workers(faulty, home):
         ) is not None, (name, faulty.agent.lines[-20:])
     # None of them cost a worker.
     assert faulty.agent.count("Preview worker") == 0, faulty.agent.lines[-20:]
+
+
+def mjpeg_avi(jpeg, width, height, frames=10):
+    """An AVI of the JPEG repeated as Motion JPEG frames, written with the standard library."""
+    def chunk(fourcc, data):
+        return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+    def riff_list(fourcc, data):
+        return b"LIST" + struct.pack("<I", len(data) + 4) + fourcc + data
+    avih = struct.pack("<14I", 40000, 0, 0, 0x10, frames, 0, 1, len(jpeg), width, height,
+                       0, 0, 0, 0)
+    strh = (b"vidsMJPG" + struct.pack("<IHHIIIIIIiI", 0, 0, 0, 0, 1, 25, 0, frames, len(jpeg),
+                                      -1, 0)
+            + struct.pack("<4h", 0, 0, width, height))
+    strf = struct.pack("<IiiHH4sIiiII", 40, width, height, 1, 24, b"MJPG", width * height * 3,
+                       0, 0, 0, 0)
+    header = riff_list(b"hdrl", chunk(b"avih", avih)
+                       + riff_list(b"strl", chunk(b"strh", strh) + chunk(b"strf", strf)))
+    movie, index = b"", b""
+    for _ in range(frames):
+        index += b"00dc" + struct.pack("<III", 0x10, 4 + len(movie), len(jpeg))
+        movie += chunk(b"00dc", jpeg)
+    body = header + riff_list(b"movi", movie) + chunk(b"idx1", index)
+    return b"RIFF" + struct.pack("<I", len(body) + 4) + b"AVI " + body
+
+
+@pytest.mark.skipif(not shutil.which("ffmpegthumbnailer"), reason="needs ffmpegthumbnailer")
+def test_videos_are_pictured_by_the_installed_thumbnailer(faulty, home):
+    videos = home.path / "Videos"
+    photo = write(videos / "frame.png", solid_png(320, 240, (30, 160, 60)))
+    jpeg = decoded(thumb(faulty, photo, ".1400000000.320.240.jpg")["thumb"])
+    clip = write(videos / "clip.avi", mjpeg_avi(jpeg, 320, 240))
+
+    assert image_size(decoded(thumb(faulty, clip)["thumb"])) == ("png", 400, 300)
+    assert not {path for path in peers.mapped_files(faulty.agent.pid)
+                if DECODING_LIBRARIES.search(path)}
