@@ -119,9 +119,7 @@ bool allowReading(int ruleset, const QString& path, QString* error)
     const int parent = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
     if (parent < 0)
         return errno == ENOENT || fail(error, QStringLiteral("open %1").arg(path), errno);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     long rc = ::fstat(parent, &info);
     if (rc == 0) {
         landlock_path_beneath_attr rule{};
