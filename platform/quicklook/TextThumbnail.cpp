@@ -63,7 +63,11 @@ Thumbnail textThumbnail(QIODevice& file, const QSizeF& box)
     const bool wholeFile = bytes.size() <= kMaxTextBytes;
     const QStringList lines = firstLines(bytes.left(kMaxTextBytes), wholeFile);
 
-    QFont font(QStringLiteral("monospace"));
+    // Named families first: Qt resolves the generic "monospace" to a font it draws with
+    // proportional advances on some systems.
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(kFontPixels);

@@ -1,16 +1,14 @@
 #include "platform/thumbnailers/Sandbox.h"
 
-#include "platform/metadata/extractors/FileReading.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -35,6 +33,11 @@ constexpr int kInputDescriptor = 3;
 const char* const kSystemFolders[] = {"/usr", "/etc",   "/bin",   "/sbin",
                                       "/lib", "/lib32", "/lib64", "/libx32"};
 
+// Runs the program with its output streams closed off, then writes the file it wrote, if
+// that is no link, to standard output: $1 is the file, the rest the program's command line.
+const char kRunAndHandOver[] =
+    R"(out=$1; shift; "$@" </dev/null >/dev/null 2>&1 && test ! -L "$out" && exec cat -- "$out")";
+
 bool isInSystemFolder(const QString& path)
 {
     for (const char* folder : kSystemFolders) {
@@ -50,8 +53,9 @@ QString bubblewrapPath()
     return path;
 }
 
-// bubblewrap's arguments for the job, with outputFolder of this machine shown as /tmp.
-QStringList sandboxArguments(const Job& job, const QString& outputFolder)
+// bubblewrap's arguments for the job. Its /tmp is a memory file system of a bounded size,
+// so that all it writes together stays within the limits.
+QStringList sandboxArguments(const Job& job, const Limits& limits)
 {
     QStringList arguments{QStringLiteral("--unshare-all"),
                           QStringLiteral("--die-with-parent"),
@@ -77,7 +81,8 @@ QStringList sandboxArguments(const Job& job, const QString& outputFolder)
             arguments << QStringLiteral("--ro-bind") << info.filePath() << info.filePath();
     }
     arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev")
-              << QStringLiteral("/dev") << QStringLiteral("--bind") << outputFolder
+              << QStringLiteral("/dev") << QStringLiteral("--size")
+              << QString::number(2 * limits.maxOutputBytes) << QStringLiteral("--tmpfs")
               << QLatin1String(kOutputFolder);
     if (job.inputDescriptor >= 0)
         arguments << QStringLiteral("--dir") << QLatin1String(kInputFolder)
@@ -86,8 +91,9 @@ QStringList sandboxArguments(const Job& job, const QString& outputFolder)
     if (!isInSystemFolder(job.program))
         arguments << QStringLiteral("--ro-bind") << job.program << job.program;
     arguments << QStringLiteral("--remount-ro") << QStringLiteral("/") << QStringLiteral("--chdir")
-              << QLatin1String(kOutputFolder) << QStringLiteral("--") << job.program
-              << job.arguments;
+              << QLatin1String(kOutputFolder) << QStringLiteral("--") << QStringLiteral("/bin/sh")
+              << QStringLiteral("-c") << QLatin1String(kRunAndHandOver) << QStringLiteral("sh")
+              << job.outputPath << job.program << job.arguments;
     return arguments;
 }
 
@@ -98,10 +104,19 @@ int highDescriptor(int descriptor)
     return descriptor < 0 ? -1 : ::fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
 }
 
-// Starts bubblewrap in a process group of its own, standard streams on /dev/null, the
-// input at kInputDescriptor, every other descriptor closed and no file larger than the
-// cap. Answers its process id, or -1.
-pid_t startSandbox(const QStringList& arguments, int inputDescriptor, qint64 maxFileBytes)
+void closeAll(std::initializer_list<int> descriptors)
+{
+    for (int descriptor : descriptors) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+}
+
+// Starts bubblewrap in a process group of its own: standard input and error on /dev/null,
+// standard output into the pipe, the input at kInputDescriptor, every other descriptor
+// closed and no file larger than the cap. Answers its process id, or -1.
+pid_t startSandbox(const QStringList& arguments, int inputDescriptor, int outputDescriptor,
+                   qint64 maxFileBytes)
 {
     std::vector<QByteArray> words{QFile::encodeName(bubblewrapPath())};
     for (const QString& argument : arguments)
@@ -113,15 +128,12 @@ pid_t startSandbox(const QStringList& arguments, int inputDescriptor, qint64 max
     char* envp[] = {nullptr};
 
     const int nullDescriptor = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int input = highDescriptor(inputDescriptor);
     const int null = highDescriptor(nullDescriptor);
-    if (nullDescriptor >= 0)
-        ::close(nullDescriptor);
-    if (null < 0 || (inputDescriptor >= 0 && input < 0)) {
-        for (int descriptor : {input, null}) {
-            if (descriptor >= 0)
-                ::close(descriptor);
-        }
+    const int input = highDescriptor(inputDescriptor);
+    const int output = highDescriptor(outputDescriptor);
+    closeAll({nullDescriptor});
+    if (null < 0 || output < 0 || (inputDescriptor >= 0 && input < 0)) {
+        closeAll({null, input, output});
         return -1;
     }
     const rlimit fileSize{rlim_t(maxFileBytes), rlim_t(maxFileBytes)};
@@ -136,8 +148,9 @@ pid_t startSandbox(const QStringList& arguments, int inputDescriptor, qint64 max
         struct sigaction byDefault = {};
         byDefault.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &byDefault, nullptr);
-        for (int stream = 0; stream < 3; ++stream)
-            ::dup2(null, stream);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
         if (input >= 0)
             ::dup2(input, kInputDescriptor);
         ::close_range(kInputDescriptor + 1, ~0U, 0);
@@ -145,65 +158,120 @@ pid_t startSandbox(const QStringList& arguments, int inputDescriptor, qint64 max
         ::execve(argv[0], argv.data(), envp);
         ::_exit(127);
     }
-    ::close(null);
-    if (input >= 0)
-        ::close(input);
+    closeAll({null, input, output});
     return pid;
 }
 
-// Waits for the process until the deadline; kills its group then. Answers its wait
-// status, or nothing when it was killed.
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return int(std::clamp<qint64>(left.count(), 0, 60'000));
+}
+
+// Reads the pipe until its end, the deadline or more than maxBytes. Nothing unless its end
+// was reached in time within the cap.
+std::optional<QByteArray> readUntilEnd(int pipe, std::chrono::steady_clock::time_point deadline,
+                                       qint64 maxBytes)
+{
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        pollfd readable{pipe, POLLIN, 0};
+        const int timeout = millisecondsUntil(deadline);
+        if (timeout == 0 && std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        const int ready = ::poll(&readable, 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (ready <= 0)
+            continue;
+        const ssize_t count = ::read(pipe, chunk, sizeof chunk);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return bytes;
+        bytes.append(chunk, count);
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
+    }
+}
+
+// Waits for the process until the deadline. Answers its wait status, or nothing when it
+// has not ended by then.
 std::optional<int> waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline)
 {
     const int pidDescriptor = int(::syscall(SYS_pidfd_open, pid, 0));
+    std::optional<int> result;
     for (;;) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) {
-            if (pidDescriptor >= 0)
-                ::close(pidDescriptor);
-            return done == pid ? std::optional<int>(status) : std::nullopt;
+        if (done == pid) {
+            result = status;
+            break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
             break;
         // Without a process descriptor (kernels before 5.3) the wait is a short sleep.
         pollfd exited{pidDescriptor, POLLIN, 0};
         if (pidDescriptor >= 0)
-            ::poll(&exited, 1, int(std::min<qint64>(left.count(), 60'000)));
+            ::poll(&exited, 1, millisecondsUntil(deadline));
         else
-            ::usleep(useconds_t(std::min<qint64>(left.count(), 10)) * 1000);
+            ::usleep(useconds_t(std::min(millisecondsUntil(deadline), 10)) * 1000);
     }
-    // The group holds bubblewrap; the programs inside its namespace die with it.
+    closeAll({pidDescriptor});
+    return result;
+}
+
+// Kills the process group (bubblewrap; the programs inside its namespace die with it) and
+// reaps it.
+void kill(pid_t pid)
+{
     ::kill(-pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (pidDescriptor >= 0)
-        ::close(pidDescriptor);
-    return std::nullopt;
 }
 
-struct Run
+// Runs the job whether or not bubblewrap works here.
+Result run(const Job& job, const Limits& limits)
 {
-    bool started = false;
-    bool timedOut = false;
-    int status = 0;
-};
-
-Run run(const Job& job, const QString& outputFolder, const Limits& limits)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
-    const pid_t pid = startSandbox(sandboxArguments(job, outputFolder), job.inputDescriptor,
-                                   limits.maxOutputBytes);
-    if (pid < 0)
+    if (!job.outputPath.startsWith(QLatin1String(kOutputFolder) + QLatin1Char('/')))
         return {};
-    const std::optional<int> status = waitUntil(pid, deadline);
-    return {true, !status, status.value_or(0)};
+    const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = startSandbox(sandboxArguments(job, limits), job.inputDescriptor, pipe[1],
+                                   limits.maxOutputBytes);
+    closeAll({pipe[1]});
+    if (pid < 0) {
+        closeAll({pipe[0]});
+        return {};
+    }
+    std::optional<QByteArray> output = readUntilEnd(pipe[0], deadline, limits.maxOutputBytes);
+    closeAll({pipe[0]});
+    const std::optional<int> status = output ? waitUntil(pid, deadline) : std::nullopt;
+    if (!status) {
+        kill(pid);
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        return {late ? Outcome::TimedOut : Outcome::Failed, {}};
+    }
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || output->isEmpty())
+        return {};
+    return {Outcome::Written, std::move(*output)};
 }
 
 } // namespace
+
+Result runSandboxed(const Job& job, const Limits& limits)
+{
+    if (!sandboxAvailable())
+        return {Outcome::Unavailable, {}};
+    return run(job, limits);
+}
 
 bool sandboxAvailable()
 {
@@ -212,39 +280,21 @@ bool sandboxAvailable()
             qCWarning(lcThumbnailers, "Installed thumbnailers are not run: bwrap is not installed");
             return false;
         }
-        QTemporaryDir scratch;
-        const Job probe{QStringLiteral("/bin/true"), {}, -1, {}, {}};
-        const Run result = run(probe, scratch.path(), Limits{});
-        const bool works = result.started && !result.timedOut && WIFEXITED(result.status) &&
-                           WEXITSTATUS(result.status) == 0;
+        // A sandbox like every other, whose program writes a file that is handed over.
+        const Job probe{QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("echo ok > /tmp/probe")},
+                        -1,
+                        {},
+                        QStringLiteral("/tmp/probe")};
+        const Result result = run(probe, Limits{});
+        const bool works =
+            result.outcome == Outcome::Written && result.output == QByteArrayLiteral("ok\n");
         if (!works)
             qCWarning(lcThumbnailers,
                       "Installed thumbnailers are not run: bwrap cannot create its sandbox here");
         return works;
     }();
     return available;
-}
-
-Result runSandboxed(const Job& job, const Limits& limits)
-{
-    if (!sandboxAvailable())
-        return {Outcome::Unavailable, {}};
-    const QString outputPrefix = QLatin1String(kOutputFolder) + QLatin1Char('/');
-    QTemporaryDir outputFolder(QDir::tempPath() + QStringLiteral("/vantree-thumbnailer-XXXXXX"));
-    if (!outputFolder.isValid() || !job.outputPath.startsWith(outputPrefix))
-        return {};
-    const Run result = run(job, outputFolder.path(), limits);
-    if (result.timedOut)
-        return {Outcome::TimedOut, {}};
-    if (!result.started || !WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0)
-        return {};
-    // Not through a link the program may have left there.
-    std::optional<QByteArray> output = extractors::readRegularFile(
-        QFile::encodeName(outputFolder.filePath(job.outputPath.mid(outputPrefix.size()))), false,
-        limits.maxOutputBytes + 1);
-    if (!output || output->isEmpty() || output->size() > limits.maxOutputBytes)
-        return {};
-    return {Outcome::Written, std::move(*output)};
 }
 
 } // namespace thumbnailers

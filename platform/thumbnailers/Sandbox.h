@@ -1,8 +1,9 @@
 // Runs an installed thumbnailer confined by bubblewrap: the system folders read-only, the
-// input file alone at a fixed path, an empty private /tmp for the output, no network and
-// no other namespace shared, a clean environment, a time limit and a cap on the size of
-// any file it writes. The picture comes back as the bytes of the file it wrote, not
-// decoded. Where bubblewrap is missing or cannot make its namespaces, nothing is run.
+// input file alone at a fixed path, a private /tmp in memory of a bounded size for its
+// output, no network and no other namespace shared, a clean environment, a time limit and
+// a cap on the size of any file it writes. The file it wrote is handed out of the sandbox
+// through a pipe and comes back as bytes, not decoded. Where bubblewrap is missing or cannot
+// make its namespaces, nothing is run.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +17,8 @@ namespace thumbnailers {
 struct Limits
 {
     std::chrono::milliseconds timeout{10'000}; // then the whole sandbox is killed
-    qint64 maxOutputBytes = 32 * 1024 * 1024;  // largest file it may write
+    qint64 maxOutputBytes = 32 * 1024 * 1024;  // largest file it may write; its /tmp holds
+                                               // twice that
 };
 
 // One run: the program and its arguments as the sandbox sees them, with the input file at

@@ -192,22 +192,35 @@ def text_file(path):
     path.write_text("#include <stdio.h>\n\nint main(void)\n{\n\tputs(\"hi\");\n}\n")
 
 
-# A picture of the contents has the photo's size, or the upright page of the text; the
-# fallback icon would be square. HEIC goes to the installed thumbnailer.
-@pytest.mark.parametrize("name, make, size", [
-    ("photo.heic", heic_photo, (320, 240)),
+def windows_icon(path):
+    """A 64 by 32 Windows icon, which gdk-pixbuf's installed thumbnailer pictures."""
+    if not (shutil.which("convert") and shutil.which("gdk-pixbuf-thumbnailer")):
+        pytest.skip("ImageMagick and gdk-pixbuf-thumbnailer are needed")
+    if not sandbox_works():
+        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
+    subprocess.run(["convert", "-size", "64x32", "xc:red", str(path)], check=True)
+
+
+# A picture of the contents has the photo's shape, or that of the upright page of the text;
+# the fallback icon would be square. HEIC and the icon go to installed thumbnailers.
+@pytest.mark.parametrize("name, make, aspect", [
+    ("photo.heic", heic_photo, 4 / 3),
     # A name that is not UTF-8 (its type then comes from the contents) and field codes.
-    ("caf\udce9 100% %i.heic", heic_photo, (320, 240)),
-    ("main.c", text_file, (768, 1024)),
+    ("caf\udce9 100% %i.heic", heic_photo, 4 / 3),
+    ("icon.ico", windows_icon, 2),
+    ("main.c", text_file, 3 / 4),
 ])
-def test_types_without_a_reader_of_the_agent_get_pictures(pictures, name, make, size):
+def test_types_without_a_reader_of_the_agent_get_pictures(pictures, name, make, aspect):
     path = pictures.photo.parent / name
     make(path)
     shown = pictures.run({"request_type": "preview", "path": f"{path}.jpg"})
-    assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg",) + size
+    kind, width, height = image_size(decoded(shown.envelope("result")["preview"]))
+    assert kind == "jpeg" and width <= 768 and height <= 1024
+    assert width / height == pytest.approx(aspect, rel=0.02)
     thumb = pictures.run({"request_type": "thumb", "path": f"{path}.1400000000.400.400.png"})
     kind, width, height = image_size(decoded(thumb.envelope("result")["thumb"]))
-    assert kind == "png" and width != height and max(width, height) <= 400
+    assert kind == "png" and max(width, height) <= 400
+    assert width / height == pytest.approx(aspect, rel=0.02)
 
 
 def test_without_bubblewrap_no_installed_thumbnailer_is_run(vantree_bin, home, request_server,

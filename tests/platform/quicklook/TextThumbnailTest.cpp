@@ -51,6 +51,27 @@ TEST_F(TextThumbnailTest, DrawsTheFirstLinesDarkOnAWhitePage)
     EXPECT_TRUE(fixtures::isNear(image.pixel(image.width() - 1, image.height() - 1), Qt::white, 0));
 }
 
+// The column right of the last dark pixel of the image.
+int inkEnd(const QImage& image)
+{
+    for (int x = image.width(); x > 0; --x) {
+        if (darkPixels(image, 0, image.height(), x - 1, x) > 0)
+            return x;
+    }
+    return 0;
+}
+
+TEST_F(TextThumbnailTest, GivesEveryCharacterTheSameWidth)
+{
+    // Forty narrow letters reach as far as forty wide ones, within one character's cell
+    // (the page is 80 characters and margins wide).
+    const QSizeF box(768, 1024);
+    const int narrow = inkEnd(picture(QByteArray(40, 'i'), box).image);
+    const int wide = inkEnd(picture(QByteArray(40, 'M'), box).image);
+    ASSERT_GT(wide, 0);
+    EXPECT_LT(std::abs(wide - narrow), 768 / 80);
+}
+
 struct PageCase
 {
     const char* name;

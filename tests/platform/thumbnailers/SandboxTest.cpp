@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"writesNothing", "exit 0", "%i %o", Outcome::Failed},
         RunCase{"failsAfterWriting", R"(cp "$1" "$2"; exit 3)", "%i %o", Outcome::Failed},
         RunCase{"writesALink", R"(ln -s "$1" "$2")", "%i %o", Outcome::Failed},
-        RunCase{"writesTooMuch", R"(head -c 40000000 /dev/zero > "$2")", "%i %o", Outcome::Failed}),
+        RunCase{"writesTooMuch", R"(head -c 40000000 /dev/zero > "$2")", "%i %o", Outcome::Failed},
+        // Many files each under the cap fill the private /tmp before the picture fits.
+        RunCase{"fillsItsTmp",
+                R"(for i in {1..80}; do head -c 1000000 /dev/zero > /tmp/$i || exit; done
+                   cp "$1" "$2")",
+                "%i %o", Outcome::Failed}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstalledThumbnailerTest, NothingRunsForTypesNoThumbnailerTakes)
