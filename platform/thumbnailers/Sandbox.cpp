@@ -1,6 +1,5 @@
 #include "platform/thumbnailers/Sandbox.h"
 
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
