@@ -4,6 +4,7 @@
 // the costly folder search is remembered, in the user default lastBestPath.
 #include "platform/settings/UserDefaults.h"
 #include "platform/workspace/Workspace.h"
+#include "storage/DropboxClient.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
 #include "utils/Logging.h"
@@ -355,8 +356,6 @@ QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc()
 
 bool vt_FileUtils::isDropboxRunning()
 {
-    const QStringList executables = workspace::runningApplicationExecutables();
-    return std::any_of(executables.begin(), executables.end(), [](const QString& executable) {
-        return executable.toLower().contains(QLatin1String("dropbox"));
-    });
+    const QList<workspace::RunningProcess> processes = workspace::runningProcesses();
+    return std::any_of(processes.begin(), processes.end(), dropbox_client::isClient);
 }

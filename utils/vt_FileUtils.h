@@ -83,7 +83,7 @@ public:
     static std::optional<QString> googleDriveFolderVanTree();
     // The storage root list: the Dropbox storage roots, then the Google Drive one.
     static QStringList storageFoldersDropBoxGDriveEtc();
-    // True when a running process's executable path, lower-cased, contains "dropbox".
+    // True when one of the user's processes is a Dropbox client (storage/DropboxClient.h).
     static bool isDropboxRunning();
 
     // --- Data folder layout --------------------------------------------------------------

@@ -1,4 +1,5 @@
-// Running applications: the executables of this user's processes, read from /proc.
+// Running applications: the executables and command lines of this user's processes, read
+// from /proc.
 #include "platform/workspace/Workspace.h"
 
 #include <QFile>
@@ -22,14 +23,28 @@ bool isProcessId(const char* name)
     return true;
 }
 
+// The arguments of /proc/PID/cmdline (NUL-separated), joined by spaces; reading stops at
+// kMaxCommandLineBytes, which no command line a client check needs comes near.
+QString commandLineOf(const QByteArray& processFolder)
+{
+    constexpr qint64 kMaxCommandLineBytes = 64 * 1024;
+    QFile file(QString::fromLatin1(processFolder + "/cmdline"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QString();
+    QByteArray bytes = file.read(kMaxCommandLineBytes);
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    return QFile::decodeName(bytes.replace('\0', ' '));
+}
+
 } // namespace
 
-QStringList runningApplicationExecutables()
+QList<RunningProcess> runningProcesses()
 {
-    QStringList executables;
+    QList<RunningProcess> processes;
     DIR* proc = ::opendir("/proc");
     if (!proc)
-        return executables;
+        return processes;
     const uid_t uid = ::getuid();
     const QByteArray deletedSuffix = QByteArrayLiteral(" (deleted)");
     while (const dirent* entry = ::readdir(proc)) {
@@ -47,10 +62,10 @@ QStringList runningApplicationExecutables()
         QByteArray executable(target, length);
         if (executable.endsWith(deletedSuffix))
             executable.chop(deletedSuffix.size());
-        executables.append(QFile::decodeName(executable));
+        processes.append({QFile::decodeName(executable), commandLineOf(processFolder)});
     }
     ::closedir(proc);
-    return executables;
+    return processes;
 }
 
 } // namespace workspace

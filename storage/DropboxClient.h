@@ -1,0 +1,24 @@
+// Whether a Dropbox client keeps this computer's Dropbox folder in sync, and so whether the
+// agent should tell the user that none runs. Free of widgets, so the desktop shell, the
+// headless agent and the command line give the same answer.
+#pragma once
+
+#include "platform/workspace/Workspace.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace dropbox_client {
+
+// True when the process is a Dropbox client: its executable path contains "dropbox" or
+// "maestral" (any case), or one of its arguments has a file name that does. The file name
+// only, so that an editor opening ~/Dropbox/notes.txt is no client, while
+// "python3 /usr/bin/maestral start" is one.
+bool isClient(const workspace::RunningProcess& process);
+
+// True when the user should hear that no client runs: a Dropbox folder exists and none of
+// the processes is a client. Without a Dropbox folder there is nothing to keep in sync.
+bool noticeDue(const QStringList& dropboxFolders,
+               const QList<workspace::RunningProcess>& processes);
+
+} // namespace dropbox_client
