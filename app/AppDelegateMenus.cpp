@@ -7,10 +7,10 @@
 #include "app/vt_PreferencesController.h"
 #include "links/zep_Schema.h"
 #include "platform/settings/UserDefaults.h"
-#include "service/vt_Searcher.h"
 #include "utils/AgentSettings.h"
 #include "utils/vt_FileUtils.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -50,16 +50,26 @@ void vt_AppDelegate::buildMenus()
     add(tr("Reveal Uploads Folders"), &vt_AppDelegate::revealUploadsFolder);
     add(tr("Preferences…"), &vt_AppDelegate::showPreferences);
     m_menuActions << nullptr;
-    add(tr("Run in Dock"), &vt_AppDelegate::runInDock);
-    add(tr("Run in Menu Bar"), &vt_AppDelegate::runInMenubar);
+    // The mode as one pair of radio items, the current one checked (transformApp).
+    m_trayModeAction = add(tr("Show in the system tray"), &vt_AppDelegate::runInMenubar);
+    m_windowModeAction = add(tr("Show as a window"), &vt_AppDelegate::runInDock);
+    auto* modes = new QActionGroup(this);
+    for (QAction* mode : {m_trayModeAction.data(), m_windowModeAction.data()}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
     m_openAtLoginAction = add(tr("Open at Login"), &vt_AppDelegate::openVanTreeAtLoginAction);
     m_openAtLoginAction->setCheckable(true);
     m_menuActions << nullptr;
     add(tr("About Vantree"), &vt_AppDelegate::showAboutBox);
     add(tr("Support"), &vt_AppDelegate::supportAction);
-    add(tr("Quit Vantree"), [] { QCoreApplication::quit(); });
+    add(tr("Quit Vantree"), [this] { m_desktop.quit(); });
 
+    // The tray menu opens with the state, a line to read rather than to choose.
     m_statusMenu = new QMenu;
+    m_stateAction = m_statusMenu->addAction(m_statusText);
+    m_stateAction->setEnabled(false);
+    m_statusMenu->addSeparator();
     for (QAction* item : std::as_const(m_menuActions)) {
         if (item)
             m_statusMenu->addAction(item);
@@ -80,6 +90,8 @@ void vt_AppDelegate::transformApp()
         return;
     const bool dock = isDockMode();
     showStatusItem(!dock);
+    // A refused switch to the tray leaves the window's item checked.
+    (dock ? m_windowModeAction : m_trayModeAction)->setChecked(true);
     if (dock) {
         m_window->show();
         m_window->raise();
@@ -97,7 +109,7 @@ void vt_AppDelegate::showStatusItem(bool show)
     if (!show)
         return;
     m_statusItem = new QSystemTrayIcon(this);
-    m_statusItem->setToolTip(QStringLiteral("Vantree"));
+    m_statusItem->setToolTip(m_statusToolTip);
     m_statusItem->setContextMenu(m_statusMenu);
     setStatusImage(QLatin1String(kGreyImage));
     // A click on the icon itself opens the menu too, as the status item of the menu bar.
@@ -118,13 +130,45 @@ void vt_AppDelegate::setStatusImage(const QString& name)
 
 void vt_AppDelegate::updateStatus()
 {
-    const bool active = vt_Searcher::sActive();
-    m_statusText = vt_Searcher::statusString();
-    if (m_window)
-        m_window->setStatusText(m_statusText);
-    if (m_statusItem)
-        setStatusImage(QLatin1String(active ? kColourImage : kGreyImage));
+    // Without a window or tray nobody reads the state: only the computer info check runs.
+    if (!m_headless)
+        showStatus(AgentStatus::current());
     ensureComputerInfo();
+}
+
+void vt_AppDelegate::showStatus(const AgentStatus& status)
+{
+    m_statusText = agent_status::stateText(status);
+    m_statusToolTip = agent_status::toolTip(status);
+    if (m_window) {
+        m_window->setStatusText(m_statusText);
+        m_window->setDetails({agent_status::storageText(status), agent_status::passwordText(status),
+                              tr("Metadata index: %1").arg(status.metadataIndex)});
+    }
+    if (m_stateAction)
+        m_stateAction->setText(m_statusText);
+    if (m_statusItem) {
+        m_statusItem->setToolTip(m_statusToolTip);
+        setStatusImage(QLatin1String(status.active ? kColourImage : kGreyImage));
+    }
+}
+
+void vt_AppDelegate::mainWindowClosing()
+{
+    if (!isDockMode()) {
+        m_window->hide();
+        return;
+    }
+    const QString consequence =
+        tr("While Vantree is not running, the web application cannot reach this computer's "
+           "files.");
+    const QString alternative =
+        m_desktop.trayAvailable()
+            ? tr(" To keep it running without a window, choose \"Show in the system tray\" "
+                 "in its menu.")
+            : QString();
+    if (m_desktop.confirmQuit(tr("Quit Vantree?"), consequence + alternative))
+        m_desktop.quit();
 }
 
 void vt_AppDelegate::runInDock()
@@ -154,12 +198,17 @@ void vt_AppDelegate::openVanTreeAtLoginAction()
 
 void vt_AppDelegate::showAboutBox()
 {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, tr("About Vantree"),
-                        tr("<b>Vantree %1</b><p>Reach this computer's files from the Vantree web "
-                           "application while you are away.</p>")
-                            .arg(QLatin1String(VANTREE_VERSION_STRING)),
-                        QMessageBox::Ok);
+    const QString website = AgentSettings::websiteUrl().toHtmlEscaped();
+    auto* box = new QMessageBox(
+        QMessageBox::NoIcon, tr("About Vantree"),
+        tr("<b>Vantree %1</b><p>Reach this computer's files from the Vantree web "
+           "application while you are away.</p>"
+           "<p>Commit %2<br>Licence: all rights reserved by the Vantree developers (no "
+           "licence has been published)<br>Web site: <a href=\"%3\">%3</a></p>")
+            .arg(QLatin1String(VANTREE_VERSION_STRING), QLatin1String(VANTREE_GIT_COMMIT), website),
+        QMessageBox::Ok);
+    box->setTextFormat(Qt::RichText);
+    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
     box->setIconPixmap(namedImage(QLatin1String(kColourImage)).pixmap(64, 64));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -177,6 +177,13 @@ QString DPOpenAtLogin::applicationPath()
     return QCoreApplication::applicationFilePath();
 }
 
+bool DPOpenAtLogin::isBuildFolderExecutable(const QString& executablePath)
+{
+    const QDir folder = QFileInfo(executablePath).absoluteDir();
+    return QFileInfo::exists(folder.filePath(QStringLiteral("CMakeCache.txt"))) ||
+           QFileInfo::exists(folder.filePath(QStringLiteral("../CMakeCache.txt")));
+}
+
 bool DPOpenAtLogin::loginItemExistsWithLoginItemReference(const QString& folder,
                                                           const QString& path)
 {

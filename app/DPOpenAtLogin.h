@@ -17,6 +17,9 @@ public:
     static QString autostartFolder();
     // The path of the running executable.
     static QString applicationPath();
+    // True when the executable lies in a CMake build folder: a CMakeCache.txt beside it or
+    // one level above it.
+    static bool isBuildFolderExecutable(const QString& executablePath);
 
     // True when an enabled entry of the folder runs a program whose path begins with path.
     static bool loginItemExistsWithLoginItemReference(const QString& folder, const QString& path);

@@ -13,13 +13,16 @@
 #include "platform/workspace/Workspace.h"
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
+#include "storage/DropboxClient.h"
 #include "storage/vt_ComputerRegistration.h"
 #include "utils/AgentSettings.h"
 #include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -56,12 +59,23 @@ vt_AppDelegate::Desktop vt_AppDelegate::Desktop::system()
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box.exec();
     };
+    desktop.confirmQuit = [](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel);
+        QPushButton* quit = box.addButton(tr("Quit"), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == quit;
+    };
+    desktop.quit = [] { QCoreApplication::quit(); };
+    desktop.installedExecutable =
+        !DPOpenAtLogin::isBuildFolderExecutable(DPOpenAtLogin::applicationPath());
     return desktop;
 }
 
 vt_AppDelegate::vt_AppDelegate(bool headless, Desktop desktop, QObject* parent)
     : QObject(parent), m_headless(headless), m_desktop(std::move(desktop)),
-      m_statusText(QStringLiteral("idle")), m_statusImageName(QStringLiteral("status_icon_grey"))
+      m_statusText(tr("Starting")), m_statusToolTip(QStringLiteral("Vantree")),
+      m_statusImageName(QStringLiteral("status_icon_grey"))
 {
     if (!m_headless) {
         buildMenus();
@@ -70,6 +84,7 @@ vt_AppDelegate::vt_AppDelegate(bool headless, Desktop desktop, QObject* parent)
                 &vt_AppDelegate::showPreferences);
         connect(m_window, &MainWindow::webAppRequested, this, &vt_AppDelegate::openVantreeWebApp);
         connect(m_window, &MainWindow::filesDropped, this, &vt_AppDelegate::application_openFiles);
+        connect(m_window, &MainWindow::closeRequested, this, &vt_AppDelegate::mainWindowClosing);
         // Opening either menu refreshes the storage roots and the login item's check mark.
         connect(m_window->mainMenu(), &QMenu::aboutToShow, this, &vt_AppDelegate::menuWillOpen);
     }
@@ -108,6 +123,8 @@ void vt_AppDelegate::applicationDidFinishLaunching()
     transformApp();
     vt_Searcher::initializeThings();
     mdindex::MetadataIndex::start();
+    if (!m_headless)
+        showStatus(AgentStatus::current());
 
     scheduleRepeating(kStatusUpdateIntervalMs, &vt_AppDelegate::updateStatus);
     for (int delay : kStatusUpdateOnceMs)
@@ -140,7 +157,8 @@ void vt_AppDelegate::setupUserDefaults()
 
 void vt_AppDelegate::ensureDropboxIsRunning()
 {
-    if (vt_FileUtils::isDropboxRunning())
+    if (!dropbox_client::noticeDue(vt_FileUtils::dropBoxFolderGETAll(),
+                                   workspace::runningProcesses()))
         return;
     scheduleOnce(kDropboxNoticeDelayMs, &vt_AppDelegate::showDropBoxNotRunningNotice);
 }
@@ -182,7 +200,9 @@ void vt_AppDelegate::launchBrowserSoUserCanTest()
 
 void vt_AppDelegate::enableOpenAtLoginOnInitialLaunch()
 {
-    if (UserDefaults::value(QLatin1String(kCheckedLoginItemKey), false).toBool())
+    // A build folder's executable leaves the step to the first launch of an installed one.
+    if (!m_desktop.installedExecutable ||
+        UserDefaults::value(QLatin1String(kCheckedLoginItemKey), false).toBool())
         return;
     if (!DPOpenAtLogin::openAtLoginEnabled())
         DPOpenAtLogin::toggleLoginItem();

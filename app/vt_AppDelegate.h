@@ -4,6 +4,7 @@
 // shows something.
 #pragma once
 
+#include "app/AgentStatus.h"
 #include "app/DropboxNotRunningPanel.h"
 #include "app/MainWindow.h"
 #include "app/vt_PreferencesController.h"
@@ -34,6 +35,13 @@ public:
         std::function<void(const QStringList&)> revealInFileManager;
         // A modal message with one button.
         std::function<void(const QString& title, const QString& text)> alert;
+        // A modal question whether to quit; true when the user chose to quit.
+        std::function<bool(const QString& title, const QString& text)> confirmQuit;
+        // Ends the event loop, and with it the agent.
+        std::function<void()> quit;
+        // False when the executable runs from its build folder (a clone), where no login
+        // item should point.
+        bool installedExecutable = true;
         // Delay between storing the launch count and opening the welcome page.
         int welcomeDelayMs = 1000;
 
@@ -57,7 +65,8 @@ public:
     void applicationDidFinishLaunching();
     // Registers the default of KPRunInDock (false) without overwriting a stored value.
     static void setupUserDefaults();
-    // Schedules the Dropbox-not-running notice when no Dropbox client runs.
+    // Schedules the Dropbox-not-running notice when a Dropbox folder exists and no Dropbox
+    // client runs (storage/DropboxClient.h); headless, the notice is a log line.
     void ensureDropboxIsRunning();
     // Shows the Dropbox-not-running panel and schedules its hiding.
     void showDropBoxNotRunningNotice();
@@ -69,8 +78,9 @@ public:
     static void incrementLaunchCount();
     // Opens the welcome page during the first four launches.
     void launchBrowserSoUserCanTest();
-    // The first-launch login item step: adds the login item once per user.
-    static void enableOpenAtLoginOnInitialLaunch();
+    // The first-launch login item step: adds the login item once per user, on the first
+    // launch of an installed executable.
+    void enableOpenAtLoginOnInitialLaunch();
     // Clears the storage root cache; runs when a web session becomes active again.
     void userMayHaveLoggedIn();
 
@@ -91,6 +101,11 @@ public:
     void showStatusItem(bool show);
     // Status text and tray image from the request service, then the check-only write.
     void updateStatus();
+    // Shows the state in the main window, the tray menu's first line and the tooltip.
+    void showStatus(const AgentStatus& status);
+    // The main window is being closed: in window mode the agent quits once the user
+    // confirms (the web application loses this computer meanwhile); otherwise it hides.
+    void mainWindowClosing();
 
     void runInDock();
     void runInMenubar();
@@ -124,8 +139,12 @@ public:
     DropboxNotRunningPanel* dropboxNotRunningPanel() const { return m_dropboxNotRunningPanel; }
     // The action that toggles the login item (checkable).
     QAction* openAtLoginAction() const { return m_openAtLoginAction; }
-    // The text the status field shows: "active" or "idle".
+    // The one-line state the window, the tray menu and the tooltip show.
     QString statusText() const { return m_statusText; }
+    // The tray menu's first, disabled line, and the two radio items of the mode.
+    QAction* stateAction() const { return m_stateAction; }
+    QAction* trayModeAction() const { return m_trayModeAction; }
+    QAction* windowModeAction() const { return m_windowModeAction; }
     // Names of the tray icon's image: "status_icon_colour" or "status_icon_grey".
     QString statusImageName() const { return m_statusImageName; }
 
@@ -139,6 +158,7 @@ private:
     Desktop m_desktop;
     int m_notificationToken = -1;
     QString m_statusText;
+    QString m_statusToolTip;
     QString m_statusImageName;
 
     QPointer<MainWindow> m_window;
@@ -147,5 +167,8 @@ private:
     QPointer<vt_PreferencesController> m_preferencesController;
     QPointer<DropboxNotRunningPanel> m_dropboxNotRunningPanel;
     QPointer<QAction> m_openAtLoginAction;
+    QPointer<QAction> m_stateAction;
+    QPointer<QAction> m_trayModeAction;
+    QPointer<QAction> m_windowModeAction;
     QList<QAction*> m_menuActions;
 };

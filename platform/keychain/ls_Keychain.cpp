@@ -174,6 +174,11 @@ QString ls_Keychain::storeName()
     return currentStore().name();
 }
 
+QString ls_Keychain::fileStorePath()
+{
+    return UserDefaults::configFolder() + QStringLiteral("/secrets.json");
+}
+
 void setSecretStore(std::unique_ptr<SecretStore> replacement)
 {
     QMutexLocker lock(&gMutex);

@@ -25,6 +25,12 @@ vt_AppDelegate::Desktop ShellTest::fakeDesktop()
     };
     fake.revealInFileManager = [log](const QStringList& paths) { log->revealed << paths; };
     fake.alert = [log](const QString& title, const QString&) { log->alertTitles << title; };
+    fake.confirmQuit = [log](const QString& title, const QString&) {
+        log->quitQuestions << title;
+        return log->answerQuit;
+    };
+    fake.quit = [log] { ++log->quits; };
+    fake.installedExecutable = log->installedExecutable;
     fake.welcomeDelayMs = 0;
     return fake;
 }

@@ -20,6 +20,11 @@ struct DesktopRecord
     QList<QUrl> openedUrls;
     QList<QStringList> revealed;
     QStringList alertTitles;
+    // The answer to the question whether to quit, the questions asked, the quits.
+    bool answerQuit = false;
+    QStringList quitQuestions;
+    int quits = 0;
+    bool installedExecutable = true;
 };
 
 class ShellTest : public ::testing::Test
