@@ -32,6 +32,20 @@ bool forEachEntry(const QString& folder, const std::function<void(const Entry&)>
     return true;
 }
 
+bool isUnreadableFolder(const QString& folder)
+{
+    const std::optional<QByteArray> native = paths::toNative(folder);
+    struct stat status;
+    if (!native || native->isEmpty() || ::stat(native->constData(), &status) != 0 ||
+        !S_ISDIR(status.st_mode))
+        return false;
+    const int fd = ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
 bool statEntry(const Entry& entry, struct stat* status)
 {
     if (::fstatat(entry.folderFd, entry.name, status, 0) == 0)

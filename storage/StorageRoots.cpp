@@ -335,21 +335,21 @@ std::optional<QString> vt_FileUtils::googleDriveFolder()
     return folder;
 }
 
-std::optional<QString> vt_FileUtils::googleDriveFolderVanTree()
+std::optional<QString> vt_FileUtils::googleDriveFolderVanTree(bool createWhenMissing)
 {
     const std::optional<QString> drive = googleDriveFolder();
     if (!drive)
         return std::nullopt;
     const QString root = paths::appendingPathComponent(*drive, kStorageRootInDropbox);
-    if (!paths::existsAtPath(root))
+    if (createWhenMissing && !paths::existsAtPath(root))
         QDir().mkpath(root);
     return root;
 }
 
-QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc()
+QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc(bool createWhenMissing)
 {
     QStringList roots = dropBoxFolderVanTreeAll();
-    if (const std::optional<QString> driveRoot = googleDriveFolderVanTree())
+    if (const std::optional<QString> driveRoot = googleDriveFolderVanTree(createWhenMissing))
         roots.append(*driveRoot);
     return roots;
 }

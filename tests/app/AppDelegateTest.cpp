@@ -485,8 +485,9 @@ TEST_P(CloseWindowTest, ClosingTheWindowAsksAndQuitsOnlyWhenTheUserSaysSo)
     EXPECT_EQ(desktop.quitQuestions, QStringList{QStringLiteral("Quit Vantree?")});
     EXPECT_EQ(desktop.quits, GetParam().quits);
     // Kept, the window stays where it was: no agent is left without a window or tray.
-    if (GetParam().quits == 0)
+    if (GetParam().quits == 0) {
         EXPECT_TRUE(delegate->window()->isVisible());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseWindowTest,
