@@ -5,6 +5,7 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/metadata/index/IndexState.h"
 #include "platform/settings/UserDefaults.h"
+#include "storage/DropboxClient.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 
@@ -39,6 +40,14 @@ QString readableText(const QJsonObject& status)
                                             : QStringLiteral("not set"));
     text += QStringLiteral("Password store:      %1\n")
                 .arg(status.value(QLatin1String("password_store")).toString());
+    const QString dropbox = status.value(QLatin1String("dropbox_client")).toString();
+    text += QStringLiteral("Dropbox client:      %1\n")
+                .arg(dropbox == QLatin1String("no folder")
+                         ? QStringLiteral("none needed (no Dropbox folder)")
+                     : dropbox == QLatin1String("not running")
+                         ? QStringLiteral("not running: the web application cannot reach this "
+                                          "computer through the Dropbox folder")
+                         : dropbox);
     text += mdindex::readableIndexStatus(status.value(QLatin1String("metadata_index")).toObject());
     return text;
 }
@@ -75,6 +84,9 @@ int runStatusCommand(CommandContext& context)
                                              : QJsonValue(!password.textOrEmpty().isEmpty())},
         {QStringLiteral("password_store"), ls_Keychain::storeName()},
         {QStringLiteral("metadata_index"), mdindex::indexStatusForDisplay()},
+        {QStringLiteral("dropbox_client"),
+         dropbox_client::stateWord(vt_FileUtils::dropBoxFolderGETAll(),
+                                   workspace::runningProcesses())},
     };
     printText(stdout, json
                           ? QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Indented))

@@ -11,14 +11,20 @@
 namespace dropbox_client {
 
 // True when the process is a Dropbox client: its executable path contains "dropbox" or
-// "maestral" (any case), or one of its arguments has a file name that does. The file name
-// only, so that an editor opening ~/Dropbox/notes.txt is no client, while
-// "python3 /usr/bin/maestral start" is one.
+// "maestral" (any case), or its program does (the file name of the first argument), or the
+// script or module an interpreter runs does: the second argument when it is a path
+// ("python3 /usr/bin/maestral start"), or the module after "-m". Later arguments are data:
+// "grep dropbox" or an editor on ~/Dropbox/notes.txt is no client.
 bool isClient(const workspace::RunningProcess& process);
 
 // True when the user should hear that no client runs: a Dropbox folder exists and none of
 // the processes is a client. Without a Dropbox folder there is nothing to keep in sync.
 bool noticeDue(const QStringList& dropboxFolders,
                const QList<workspace::RunningProcess>& processes);
+
+// The state in one word for reports: "running" (a client runs), "not running" (a Dropbox
+// folder and no client: the notice is due) or "no folder" (nothing to keep in sync).
+QString stateWord(const QStringList& dropboxFolders,
+                  const QList<workspace::RunningProcess>& processes);
 
 } // namespace dropbox_client

@@ -3,6 +3,7 @@
 #include "platform/workspace/Workspace.h"
 
 #include <QFile>
+#include <QStringList>
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -23,18 +24,23 @@ bool isProcessId(const char* name)
     return true;
 }
 
-// The arguments of /proc/PID/cmdline (NUL-separated), joined by spaces; reading stops at
+// The arguments of /proc/PID/cmdline (each ended by a NUL); reading stops at
 // kMaxCommandLineBytes, which no command line a client check needs comes near.
-QString commandLineOf(const QByteArray& processFolder)
+QStringList argumentsOf(const QByteArray& processFolder)
 {
     constexpr qint64 kMaxCommandLineBytes = 64 * 1024;
     QFile file(QString::fromLatin1(processFolder + "/cmdline"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return QString();
+        return {};
     QByteArray bytes = file.read(kMaxCommandLineBytes);
-    while (bytes.endsWith('\0'))
+    if (bytes.endsWith('\0'))
         bytes.chop(1);
-    return QFile::decodeName(bytes.replace('\0', ' '));
+    QStringList arguments;
+    if (bytes.isEmpty())
+        return arguments;
+    for (const QByteArray& argument : bytes.split('\0'))
+        arguments << QFile::decodeName(argument);
+    return arguments;
 }
 
 } // namespace
@@ -62,7 +68,7 @@ QList<RunningProcess> runningProcesses()
         QByteArray executable(target, length);
         if (executable.endsWith(deletedSuffix))
             executable.chop(deletedSuffix.size());
-        processes.append({QFile::decodeName(executable), commandLineOf(processFolder)});
+        processes.append({QFile::decodeName(executable), argumentsOf(processFolder)});
     }
     ::closedir(proc);
     return processes;

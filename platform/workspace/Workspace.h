@@ -20,8 +20,8 @@ bool moveToTrash(const QString& path);
 // One of the user's running processes.
 struct RunningProcess
 {
-    QString executable;  // the path of /proc/PID/exe
-    QString commandLine; // its arguments joined by spaces ("" when unreadable)
+    QString executable;    // the path of /proc/PID/exe
+    QStringList arguments; // its command line, the program first (none when unreadable)
 };
 
 // The user's running processes.

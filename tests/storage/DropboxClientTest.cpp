@@ -1,5 +1,5 @@
 // When the Dropbox-not-running notice is due: a Dropbox folder and no client among the
-// processes, counting a client by its executable or by the file names of its arguments.
+// processes, counting a client by its executable, its program or the script it runs.
 #include "storage/DropboxClient.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,13 @@ namespace {
 
 using workspace::RunningProcess;
 
+RunningProcess process(const char* executable, const QStringList& arguments)
+{
+    return {QLatin1String(executable), arguments};
+}
+
 const QStringList kDropboxFolder{QStringLiteral("/home/me/Dropbox")};
-const RunningProcess kShell{QStringLiteral("/usr/bin/bash"), QStringLiteral("bash")};
+const RunningProcess kShell = process("/usr/bin/bash", {QStringLiteral("bash")});
 
 struct NoticeCase
 {
@@ -17,6 +22,7 @@ struct NoticeCase
     QStringList dropboxFolders;
     QList<RunningProcess> processes;
     bool noticeDue;
+    const char* state; // what `vantree status` says
 };
 
 void PrintTo(const NoticeCase& notice, std::ostream* out)
@@ -32,35 +38,38 @@ TEST_P(DropboxNoticeTest, DueOnlyWithADropboxFolderAndNoClient)
 {
     const NoticeCase& notice = GetParam();
     EXPECT_EQ(dropbox_client::noticeDue(notice.dropboxFolders, notice.processes), notice.noticeDue);
+    EXPECT_EQ(dropbox_client::stateWord(notice.dropboxFolders, notice.processes),
+              QLatin1String(notice.state));
 }
+
+const QList<RunningProcess> kDropboxDaemon{
+    kShell, process("/home/me/.dropbox-dist/dropbox-lnx.x86_64-191.4/DropBox",
+                    {QStringLiteral("/home/me/.dropbox-dist/dropboxd")})};
+const QList<RunningProcess> kMaestralScript{process(
+    "/usr/bin/python3.11", {QStringLiteral("/usr/bin/python3"), QStringLiteral("/usr/bin/maestral"),
+                            QStringLiteral("start"), QStringLiteral("-f")})};
+const QList<RunningProcess> kMaestralModule{
+    process("/usr/bin/python3.11",
+            {QStringLiteral("python3"), QStringLiteral("-m"), QStringLiteral("Maestral_Qt")})};
+const QList<RunningProcess> kEditor{process(
+    "/usr/bin/vim.basic", {QStringLiteral("vim"), QStringLiteral("/home/me/Dropbox/notes.txt")})};
+const QList<RunningProcess> kSearch{
+    process("/usr/bin/grep", {QStringLiteral("grep"), QStringLiteral("dropbox_client")})};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropboxNoticeTest,
     ::testing::Values(
-        NoticeCase{"NoDropboxFolder", {}, {kShell}, false},
-        NoticeCase{"NoDropboxFolderNoProcesses", {}, {}, false},
-        NoticeCase{"FolderAndNoClient", kDropboxFolder, {kShell}, true},
-        NoticeCase{"FolderAndTheDropboxDaemon",
-                   kDropboxFolder,
-                   {kShell,
-                    {QStringLiteral("/home/me/.dropbox-dist/dropbox-lnx.x86_64-191.4/DropBox"),
-                     QStringLiteral("/home/me/.dropbox-dist/dropboxd")}},
-                   false},
-        NoticeCase{"FolderAndMaestralUnderPython",
-                   kDropboxFolder,
-                   {{QStringLiteral("/usr/bin/python3.11"),
-                     QStringLiteral("/usr/bin/python3 /usr/bin/maestral start -f")}},
-                   false},
-        NoticeCase{
-            "FolderAndMaestralAsModule",
-            kDropboxFolder,
-            {{QStringLiteral("/usr/bin/python3.11"), QStringLiteral("python3 -m Maestral_Qt")}},
-            false},
-        NoticeCase{"AnEditorOnAFileInTheFolderIsNoClient",
-                   kDropboxFolder,
-                   {{QStringLiteral("/usr/bin/vim.basic"),
-                     QStringLiteral("vim /home/me/Dropbox/notes.txt")}},
-                   true}),
+        NoticeCase{"NoDropboxFolder", {}, {kShell}, false, "no folder"},
+        NoticeCase{"NoDropboxFolderWhileAClientRuns", {}, kDropboxDaemon, false, "running"},
+        NoticeCase{"FolderAndNoClient", kDropboxFolder, {kShell}, true, "not running"},
+        NoticeCase{"FolderAndTheDropboxDaemon", kDropboxFolder, kDropboxDaemon, false, "running"},
+        NoticeCase{"FolderAndMaestralUnderPython", kDropboxFolder, kMaestralScript, false,
+                   "running"},
+        NoticeCase{"FolderAndMaestralAsModule", kDropboxFolder, kMaestralModule, false, "running"},
+        // Arguments after the program and its script are data, not what runs.
+        NoticeCase{"AnEditorOnAFileInTheFolderIsNoClient", kDropboxFolder, kEditor, true,
+                   "not running"},
+        NoticeCase{"ASearchForTheWordIsNoClient", kDropboxFolder, kSearch, true, "not running"}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

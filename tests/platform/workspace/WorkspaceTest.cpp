@@ -104,7 +104,7 @@ TEST(Workspace, RunningProcessesIncludeThisProcessAndAChildWithItsArguments)
         return process.executable == copy;
     });
     ASSERT_NE(found, processes.end());
-    EXPECT_EQ(found->commandLine, copy + QStringLiteral(" 30"));
+    EXPECT_EQ(found->arguments, (QStringList{copy, QStringLiteral("30")}));
     child.kill();
     child.waitForFinished();
 }
