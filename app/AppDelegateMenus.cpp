@@ -46,8 +46,8 @@ void vt_AppDelegate::buildMenus()
         m_menuActions << item;
         return item;
     };
-    add(tr("Open the Web App"), &vt_AppDelegate::openVantreeWebApp);
-    add(tr("Reveal Uploads Folders"), &vt_AppDelegate::revealUploadsFolder);
+    add(tr("Open the web app"), &vt_AppDelegate::openVantreeWebApp);
+    add(tr("Reveal uploads folders"), &vt_AppDelegate::revealUploadsFolder);
     add(tr("Preferences…"), &vt_AppDelegate::showPreferences);
     m_menuActions << nullptr;
     // The mode as one pair of radio items, the current one checked (transformApp).
@@ -58,7 +58,7 @@ void vt_AppDelegate::buildMenus()
         mode->setCheckable(true);
         modes->addAction(mode);
     }
-    m_openAtLoginAction = add(tr("Open at Login"), &vt_AppDelegate::openVanTreeAtLoginAction);
+    m_openAtLoginAction = add(tr("Open at login"), &vt_AppDelegate::openVanTreeAtLoginAction);
     m_openAtLoginAction->setCheckable(true);
     m_menuActions << nullptr;
     add(tr("About Vantree"), &vt_AppDelegate::showAboutBox);

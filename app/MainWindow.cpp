@@ -87,7 +87,7 @@ MainWindow::MainWindow(const QList<QAction*>& actions, QWidget* parent) : QMainW
 
     auto* buttons = new QHBoxLayout;
     auto* preferences = new QPushButton(tr("Preferences…"), central);
-    auto* webApp = new QPushButton(tr("Open the Web App"), central);
+    auto* webApp = new QPushButton(tr("Open the web app"), central);
     webApp->setDefault(true);
     connect(preferences, &QPushButton::clicked, this, &MainWindow::preferencesRequested);
     connect(webApp, &QPushButton::clicked, this, &MainWindow::webAppRequested);

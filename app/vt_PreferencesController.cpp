@@ -47,7 +47,7 @@ vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(pa
     layout->addWidget(m_saved);
 
     auto* buttons = new QHBoxLayout;
-    auto* webApp = new QPushButton(tr("Open the Web App"), this);
+    auto* webApp = new QPushButton(tr("Open the web app"), this);
     connect(webApp, &QPushButton::clicked, this, &vt_PreferencesController::openVantreeWebPressed);
     buttons->addStretch();
     buttons->addWidget(webApp);

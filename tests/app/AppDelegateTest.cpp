@@ -180,11 +180,11 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
     };
     const QString website = AgentSettings::websiteUrl();
     const std::vector<ActionCase> cases = {
-        {QStringLiteral("Open the Web App"),
+        {QStringLiteral("Open the web app"),
          [&] { EXPECT_EQ(desktop.openedUrls.value(0), QUrl(AgentSettings::webappUrl())); }},
         {QStringLiteral("Support"),
          [&] { EXPECT_EQ(desktop.openedUrls.value(0), QUrl(website + "/support")); }},
-        {QStringLiteral("Reveal Uploads Folders"),
+        {QStringLiteral("Reveal uploads folders"),
          [&] {
              ASSERT_EQ(desktop.revealed.size(), 2);
              for (int index = 0; index < 2; ++index) {
@@ -201,7 +201,7 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
         {QStringLiteral("Show as a window"), [&] { EXPECT_EQ(delegate->statusItem(), nullptr); }},
         {QStringLiteral("Show in the system tray"),
          [&] { EXPECT_NE(delegate->statusItem(), nullptr); }},
-        {QStringLiteral("Open at Login"),
+        {QStringLiteral("Open at login"),
          [&] {
              EXPECT_TRUE(DPOpenAtLogin::openAtLoginEnabled());
              EXPECT_TRUE(delegate->openAtLoginAction()->isChecked());
@@ -425,6 +425,9 @@ TEST_F(ShellTest, StatusUpdateFollowsSessionActivityAndRestoresAMissingComputerF
 
 TEST_F(ShellTest, TrayMenuOpensWithTheStateAndTheWindowAndTooltipSayTheSame)
 {
+    // Sessions that earlier tests of this process saw would still count as activity.
+    const double later = Clock::now() + 61;
+    Clock::setOverride([later] { return later; });
     auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     ASSERT_NE(delegate->statusItem(), nullptr);
