@@ -3,9 +3,9 @@
 #include "app/vt_AppDelegate.h"
 
 #include "app/DPOpenAtLogin.h"
-#include "app/DropboxNotRunningPanel.h"
-#include "app/MainWindow.h"
-#include "app/vt_PreferencesController.h"
+#include "app/desktop/DropboxNotRunningPanel.h"
+#include "app/desktop/MainWindow.h"
+#include "app/desktop/vt_PreferencesController.h"
 #include "platform/metadata/index/MetadataIndex.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/relocation/Relocation.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "app/AgentStatus.h"
-#include "app/DropboxNotRunningPanel.h"
-#include "app/MainWindow.h"
-#include "app/vt_PreferencesController.h"
+#include "app/desktop/DropboxNotRunningPanel.h"
+#include "app/desktop/MainWindow.h"
+#include "app/desktop/vt_PreferencesController.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // Running applications: the executables and command lines of this user's processes, read
 // from /proc.
 #include "platform/workspace/Workspace.h"
+#include "utils/DirectoryReader.h"
 
 #include <QFile>
 #include <QStringList>
-#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,12 +48,10 @@ QStringList argumentsOf(const QByteArray& processFolder)
 QList<RunningProcess> runningProcesses()
 {
     QList<RunningProcess> processes;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return processes;
+    dirs::DirectoryReader proc = dirs::DirectoryReader::open("/proc");
     const uid_t uid = ::getuid();
     const QByteArray deletedSuffix = QByteArrayLiteral(" (deleted)");
-    while (const dirent* entry = ::readdir(proc)) {
+    while (const dirent* entry = proc.next()) {
         if (!isProcessId(entry->d_name))
             continue;
         const QByteArray processFolder = QByteArrayLiteral("/proc/") + entry->d_name;
@@ -70,7 +68,6 @@ QList<RunningProcess> runningProcesses()
             executable.chop(deletedSuffix.size());
         processes.append({QFile::decodeName(executable), argumentsOf(processFolder)});
     }
-    ::closedir(proc);
     return processes;
 }
 

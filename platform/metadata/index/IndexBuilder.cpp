@@ -5,9 +5,9 @@
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/index/IndexText.h"
 #include "platform/metadata/scan/ScopeWalker.h"
+#include "utils/DirectoryReader.h"
 
 #include <QFile>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,15 +34,6 @@ std::int64_t stampOf(const struct stat& status)
 std::int64_t millisecondsOf(const struct stat& status)
 {
     return std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-}
-
-std::string childPath(const std::string& folder, std::string_view name)
-{
-    std::string path = folder;
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    path.append(name);
-    return path;
 }
 
 std::string_view nameOf(std::string_view path)
@@ -248,14 +239,11 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
 {
     const std::string& path = folder.row.path;
     // A root may be a link the user named; below it nothing is followed.
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-    if (!m_rootPaths.contains(path))
-        flags |= O_NOFOLLOW;
-    const int descriptor = ::open(path.c_str(), flags);
+    dirs::DirectoryReader directory = dirs::DirectoryReader::open(
+        path.c_str(), m_rootPaths.contains(path) ? dirs::Links::Follow : dirs::Links::DoNotFollow);
+    const int descriptor = directory.fd();
     struct stat own = {};
-    if (descriptor < 0 || ::fstat(descriptor, &own) != 0) {
-        if (descriptor >= 0)
-            ::close(descriptor);
+    if (!directory.isOpen() || ::fstat(descriptor, &own) != 0) {
         // Unreadable folders keep no entries; vanished ones go with their parent's listing.
         return true;
     }
@@ -273,13 +261,11 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
     }
     const bool readFailed = m_children.error() != 0;
     m_children.reset();
-    if (readFailed) {
-        ::close(descriptor);
+    if (readFailed)
         return false;
-    }
 
     auto visitEntry = [&](const std::string& name, std::optional<Kind> listedKind) -> bool {
-        const std::string child = childPath(path, name);
+        const std::string child = dirs::childPath(path, name);
         if (isExcluded(child))
             return true;
         struct stat status = {};
@@ -323,40 +309,20 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
 
     bool ok = true;
     if (folder.row.listed != stampOf(own)) {
-        const int listing = ::dup(descriptor);
-        DIR* directory = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!directory) {
-            if (listing >= 0)
-                ::close(listing);
-            ::close(descriptor);
-            return true;
-        }
         std::unordered_set<std::string> seen;
-        while (const dirent* found = ::readdir(directory)) {
+        while (const dirent* found = directory.next()) {
             if (found->d_name[0] == '.')
                 continue;
-            std::optional<Kind> kind;
-            switch (found->d_type) {
-            case DT_REG:
-                kind = Kind::File;
-                break;
-            case DT_DIR:
-                kind = Kind::Directory;
-                break;
-            case DT_LNK:
-                kind = Kind::Symlink;
-                break;
-            default:
-                break;
-            }
             const std::string name(found->d_name);
             seen.insert(name);
-            if (!visitEntry(name, kind)) {
+            if (!visitEntry(name, dirs::listedType(*found))) {
                 ok = false;
                 break;
             }
         }
-        ::closedir(directory);
+        // A folder whose listing failed keeps its entries until it lists again.
+        if (ok && directory.error() != 0)
+            return true;
         for (auto it = known.begin(); ok && it != known.end(); ++it) {
             if (!seen.contains(it->first))
                 ok = noteChange() && removeSubtree(it->second.path);
@@ -377,7 +343,6 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
                 break;
         }
     }
-    ::close(descriptor);
     if (ok && m_visitFolder)
         m_visitFolder(path);
     return ok;

@@ -2,9 +2,9 @@
 // application delegate.
 #include "BuildInfo.h"
 #include "app/DPOpenAtLogin.h"
-#include "app/MainWindow.h"
+#include "app/desktop/MainWindow.h"
+#include "app/desktop/vt_PreferencesController.h"
 #include "app/vt_AppDelegate.h"
-#include "app/vt_PreferencesController.h"
 #include "links/zep_Schema.h"
 #include "platform/settings/UserDefaults.h"
 #include "utils/AgentSettings.h"
