@@ -85,8 +85,8 @@ int runStatusCommand(CommandContext& context)
         {QStringLiteral("password_store"), ls_Keychain::storeName()},
         {QStringLiteral("metadata_index"), mdindex::indexStatusForDisplay()},
         {QStringLiteral("dropbox_client"),
-         dropbox_client::stateWord(vt_FileUtils::dropBoxFolderGETAll(),
-                                   workspace::runningProcesses())},
+         dropbox_client::stateWord(dropbox_client::state(vt_FileUtils::dropBoxFolderGETAll(),
+                                                         vt_FileUtils::isDropboxRunning()))},
     };
     printText(stdout, json
                           ? QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Indented))

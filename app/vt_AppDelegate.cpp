@@ -157,8 +157,9 @@ void vt_AppDelegate::setupUserDefaults()
 
 void vt_AppDelegate::ensureDropboxIsRunning()
 {
-    if (!dropbox_client::noticeDue(vt_FileUtils::dropBoxFolderGETAll(),
-                                   workspace::runningProcesses()))
+    if (dropbox_client::state(vt_FileUtils::dropBoxFolderGETAll(),
+                              vt_FileUtils::isDropboxRunning()) !=
+        dropbox_client::State::NotRunning)
         return;
     scheduleOnce(kDropboxNoticeDelayMs, &vt_AppDelegate::showDropBoxNotRunningNotice);
 }

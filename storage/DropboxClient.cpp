@@ -1,7 +1,5 @@
 #include "storage/DropboxClient.h"
 
-#include <algorithm>
-
 namespace dropbox_client {
 
 namespace {
@@ -28,17 +26,24 @@ bool isClient(const workspace::RunningProcess& process)
     return arguments.at(1).contains(QLatin1Char('/')) && namesAClient(fileName(arguments.at(1)));
 }
 
-bool noticeDue(const QStringList& dropboxFolders, const QList<workspace::RunningProcess>& processes)
+State state(const QStringList& dropboxFolders, bool clientRunning)
 {
-    return !dropboxFolders.isEmpty() && std::none_of(processes.begin(), processes.end(), isClient);
+    if (clientRunning)
+        return State::Running;
+    return dropboxFolders.isEmpty() ? State::NoFolder : State::NotRunning;
 }
 
-QString stateWord(const QStringList& dropboxFolders,
-                  const QList<workspace::RunningProcess>& processes)
+QString stateWord(State state)
 {
-    if (std::any_of(processes.begin(), processes.end(), isClient))
+    switch (state) {
+    case State::Running:
         return QStringLiteral("running");
-    return dropboxFolders.isEmpty() ? QStringLiteral("no folder") : QStringLiteral("not running");
+    case State::NotRunning:
+        return QStringLiteral("not running");
+    case State::NoFolder:
+        break;
+    }
+    return QStringLiteral("no folder");
 }
 
 } // namespace dropbox_client

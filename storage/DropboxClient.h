@@ -5,7 +5,6 @@
 
 #include "platform/workspace/Workspace.h"
 
-#include <QList>
 #include <QStringList>
 
 namespace dropbox_client {
@@ -17,14 +16,19 @@ namespace dropbox_client {
 // "grep dropbox" or an editor on ~/Dropbox/notes.txt is no client.
 bool isClient(const workspace::RunningProcess& process);
 
-// True when the user should hear that no client runs: a Dropbox folder exists and none of
-// the processes is a client. Without a Dropbox folder there is nothing to keep in sync.
-bool noticeDue(const QStringList& dropboxFolders,
-               const QList<workspace::RunningProcess>& processes);
+// Whether the Dropbox folder is kept in sync.
+enum class State
+{
+    Running,    // a client runs
+    NotRunning, // a Dropbox folder and no client: the user should hear of it
+    NoFolder    // no Dropbox folder and no client: nothing to keep in sync
+};
 
-// The state in one word for reports: "running" (a client runs), "not running" (a Dropbox
-// folder and no client: the notice is due) or "no folder" (nothing to keep in sync).
-QString stateWord(const QStringList& dropboxFolders,
-                  const QList<workspace::RunningProcess>& processes);
+// The state from the Dropbox folders and whether a client runs
+// (vt_FileUtils::isDropboxRunning).
+State state(const QStringList& dropboxFolders, bool clientRunning);
+
+// The state in words for reports: "running", "not running" or "no folder".
+QString stateWord(State state);
 
 } // namespace dropbox_client

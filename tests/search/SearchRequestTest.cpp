@@ -136,12 +136,14 @@ class UnreadableListingTest : public ::testing::TestWithParam<UnreadableCase>
 TEST_P(UnreadableListingTest, AnEmptyListingSaysWhenTheFolderCouldNotBeRead)
 {
     const UnreadableCase& listing = GetParam();
-    if (listing.mode == 0300 && ::geteuid() == 0)
+    if (listing.mode == 0300 && ::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the super-user";
+    }
     CloudHome home;
     const QString folder = home.makeFolder(QLatin1String(listing.folder));
-    if (listing.mode)
+    if (listing.mode) {
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), listing.mode), 0);
+    }
     QJsonObject fields{{"search_dir", folder}, {"vantree_folder", home.storageRoot()}};
     if (*listing.nameSearch)
         fields.insert(QStringLiteral("name_search"), QLatin1String(listing.nameSearch));

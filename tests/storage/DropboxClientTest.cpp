@@ -2,10 +2,12 @@
 // processes, counting a client by its executable, its program or the script it runs.
 #include "storage/DropboxClient.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
+using dropbox_client::State;
 using workspace::RunningProcess;
 
 RunningProcess process(const char* executable, const QStringList& arguments)
@@ -21,8 +23,7 @@ struct NoticeCase
     const char* name;
     QStringList dropboxFolders;
     QList<RunningProcess> processes;
-    bool noticeDue;
-    const char* state; // what `vantree status` says
+    dropbox_client::State state;
 };
 
 void PrintTo(const NoticeCase& notice, std::ostream* out)
@@ -34,12 +35,12 @@ class DropboxNoticeTest : public ::testing::TestWithParam<NoticeCase>
 {
 };
 
-TEST_P(DropboxNoticeTest, DueOnlyWithADropboxFolderAndNoClient)
+TEST_P(DropboxNoticeTest, NotRunningOnlyWithADropboxFolderAndNoClient)
 {
     const NoticeCase& notice = GetParam();
-    EXPECT_EQ(dropbox_client::noticeDue(notice.dropboxFolders, notice.processes), notice.noticeDue);
-    EXPECT_EQ(dropbox_client::stateWord(notice.dropboxFolders, notice.processes),
-              QLatin1String(notice.state));
+    const bool clientRunning =
+        std::any_of(notice.processes.begin(), notice.processes.end(), dropbox_client::isClient);
+    EXPECT_EQ(dropbox_client::state(notice.dropboxFolders, clientRunning), notice.state);
 }
 
 const QList<RunningProcess> kDropboxDaemon{
@@ -59,17 +60,16 @@ const QList<RunningProcess> kSearch{
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropboxNoticeTest,
     ::testing::Values(
-        NoticeCase{"NoDropboxFolder", {}, {kShell}, false, "no folder"},
-        NoticeCase{"NoDropboxFolderWhileAClientRuns", {}, kDropboxDaemon, false, "running"},
-        NoticeCase{"FolderAndNoClient", kDropboxFolder, {kShell}, true, "not running"},
-        NoticeCase{"FolderAndTheDropboxDaemon", kDropboxFolder, kDropboxDaemon, false, "running"},
-        NoticeCase{"FolderAndMaestralUnderPython", kDropboxFolder, kMaestralScript, false,
-                   "running"},
-        NoticeCase{"FolderAndMaestralAsModule", kDropboxFolder, kMaestralModule, false, "running"},
+        NoticeCase{"NoDropboxFolder", {}, {kShell}, State::NoFolder},
+        NoticeCase{"NoDropboxFolderWhileAClientRuns", {}, kDropboxDaemon, State::Running},
+        NoticeCase{"FolderAndNoClient", kDropboxFolder, {kShell}, State::NotRunning},
+        NoticeCase{"FolderAndTheDropboxDaemon", kDropboxFolder, kDropboxDaemon, State::Running},
+        NoticeCase{"FolderAndMaestralUnderPython", kDropboxFolder, kMaestralScript, State::Running},
+        NoticeCase{"FolderAndMaestralAsModule", kDropboxFolder, kMaestralModule, State::Running},
         // Arguments after the program and its script are data, not what runs.
-        NoticeCase{"AnEditorOnAFileInTheFolderIsNoClient", kDropboxFolder, kEditor, true,
-                   "not running"},
-        NoticeCase{"ASearchForTheWordIsNoClient", kDropboxFolder, kSearch, true, "not running"}),
+        NoticeCase{"AnEditorOnAFileInTheFolderIsNoClient", kDropboxFolder, kEditor,
+                   State::NotRunning},
+        NoticeCase{"ASearchForTheWordIsNoClient", kDropboxFolder, kSearch, State::NotRunning}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
