@@ -139,7 +139,7 @@ QString usageText()
         "`vantree help open`.\n");
 }
 
-int runCommandLine(int argc, char** argv)
+int runCommandLine(int argc, char** argv, AgentRunner runner)
 {
     QStringList remaining;
     bool help = false;
@@ -210,7 +210,7 @@ int runCommandLine(int argc, char** argv)
 
     CommandContext context{argc, argv, remaining, headless};
     if (remaining.isEmpty())
-        return runAgent(context);
+        return runner(context);
     const auto found = subcommands().find(remaining.first());
     if (found != subcommands().end()) {
         context.arguments.removeFirst();

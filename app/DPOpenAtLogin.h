@@ -15,11 +15,14 @@ public:
 
     // The user's autostart folder.
     static QString autostartFolder();
-    // The path of the running executable.
+    // The path of the agent's command: the running executable, or the one set by
+    // setApplicationPath (the desktop session runs as a helper executable that the command
+    // starts).
     static QString applicationPath();
     // True when the executable lies in a CMake build folder: a CMakeCache.txt beside it or
     // one level above it.
     static bool isBuildFolderExecutable(const QString& executablePath);
+    static void setApplicationPath(const QString& path);
 
     // True when an enabled entry of the folder runs a program whose path begins with path.
     static bool loginItemExistsWithLoginItemReference(const QString& folder, const QString& path);

@@ -1,18 +1,13 @@
-// Dock or menu-bar mode, the tray icon, the status update and the menu actions of the
-// application delegate.
+// Dock or menu-bar mode, the tray icon, the status shown, the menus and the windows the
+// menu actions open, of the desktop shell.
 #include "BuildInfo.h"
-#include "app/DPOpenAtLogin.h"
+#include "app/desktop/DesktopAppDelegate.h"
 #include "app/desktop/MainWindow.h"
 #include "app/desktop/vt_PreferencesController.h"
-#include "app/vt_AppDelegate.h"
-#include "links/zep_Schema.h"
-#include "platform/settings/UserDefaults.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,7 +21,6 @@ static void initArtworkResources()
 
 namespace {
 
-const char kRunInDockKey[] = "KPRunInDock";
 const char kColourImage[] = "status_icon_colour";
 const char kGreyImage[] = "status_icon_grey";
 
@@ -37,7 +31,7 @@ QIcon namedImage(const QString& name)
 
 } // namespace
 
-void vt_AppDelegate::buildMenus()
+void DesktopAppDelegate::buildMenus()
 {
     initArtworkResources();
     const auto add = [this](const QString& text, auto action) {
@@ -46,23 +40,23 @@ void vt_AppDelegate::buildMenus()
         m_menuActions << item;
         return item;
     };
-    add(tr("Open the web app"), &vt_AppDelegate::openVantreeWebApp);
-    add(tr("Reveal uploads folders"), &vt_AppDelegate::revealUploadsFolder);
-    add(tr("Preferences…"), &vt_AppDelegate::showPreferences);
+    add(tr("Open the web app"), &DesktopAppDelegate::openVantreeWebApp);
+    add(tr("Reveal uploads folders"), &DesktopAppDelegate::revealUploadsFolder);
+    add(tr("Preferences…"), &DesktopAppDelegate::showPreferences);
     m_menuActions << nullptr;
     // The mode as one pair of radio items, the current one checked (transformApp).
-    m_trayModeAction = add(tr("Show in the system tray"), &vt_AppDelegate::runInMenubar);
-    m_windowModeAction = add(tr("Show as a window"), &vt_AppDelegate::runInDock);
+    m_trayModeAction = add(tr("Show in the system tray"), &DesktopAppDelegate::runInMenubar);
+    m_windowModeAction = add(tr("Show as a window"), &DesktopAppDelegate::runInDock);
     auto* modes = new QActionGroup(this);
     for (QAction* mode : {m_trayModeAction.data(), m_windowModeAction.data()}) {
         mode->setCheckable(true);
         modes->addAction(mode);
     }
-    m_openAtLoginAction = add(tr("Open at login"), &vt_AppDelegate::openVanTreeAtLoginAction);
+    m_openAtLoginAction = add(tr("Open at login"), &DesktopAppDelegate::openVanTreeAtLoginAction);
     m_openAtLoginAction->setCheckable(true);
     m_menuActions << nullptr;
-    add(tr("About Vantree"), &vt_AppDelegate::showAboutBox);
-    add(tr("Support"), &vt_AppDelegate::supportAction);
+    add(tr("About Vantree"), &DesktopAppDelegate::showAboutBox);
+    add(tr("Support"), &DesktopAppDelegate::supportAction);
     add(tr("Quit Vantree"), [this] { m_desktop.quit(); });
 
     // The tray menu opens with the state, a line to read rather than to choose.
@@ -76,18 +70,11 @@ void vt_AppDelegate::buildMenus()
         else
             m_statusMenu->addSeparator();
     }
-    connect(m_statusMenu, &QMenu::aboutToShow, this, &vt_AppDelegate::menuWillOpen);
+    connect(m_statusMenu, &QMenu::aboutToShow, this, &DesktopAppDelegate::menuWillOpen);
 }
 
-QMenu* vt_AppDelegate::mainMenu() const
+void DesktopAppDelegate::transformApp()
 {
-    return m_window ? m_window->mainMenu() : nullptr;
-}
-
-void vt_AppDelegate::transformApp()
-{
-    if (m_headless)
-        return;
     const bool dock = isDockMode();
     showStatusItem(!dock);
     // A refused switch to the tray leaves the window's item checked.
@@ -101,10 +88,8 @@ void vt_AppDelegate::transformApp()
     }
 }
 
-void vt_AppDelegate::showStatusItem(bool show)
+void DesktopAppDelegate::showStatusItem(bool show)
 {
-    if (m_headless)
-        return;
     delete m_statusItem;
     if (!show)
         return;
@@ -121,22 +106,20 @@ void vt_AppDelegate::showStatusItem(bool show)
     m_statusItem->show();
 }
 
-void vt_AppDelegate::setStatusImage(const QString& name)
+void DesktopAppDelegate::setStatusImage(const QString& name)
 {
     m_statusImageName = name;
     if (m_statusItem)
         m_statusItem->setIcon(namedImage(name));
 }
 
-void vt_AppDelegate::updateStatus()
+void DesktopAppDelegate::updateStatus()
 {
-    // Without a window or tray nobody reads the state: only the computer info check runs.
-    if (!m_headless)
-        showStatus(AgentStatus::current());
-    ensureComputerInfo();
+    showStatus(AgentStatus::current());
+    vt_AppDelegate::updateStatus();
 }
 
-void vt_AppDelegate::showStatus(const AgentStatus& status)
+void DesktopAppDelegate::showStatus(const AgentStatus& status)
 {
     m_statusText = agent_status::stateText(status);
     m_statusToolTip = agent_status::toolTip(status);
@@ -153,7 +136,7 @@ void vt_AppDelegate::showStatus(const AgentStatus& status)
     }
 }
 
-void vt_AppDelegate::mainWindowClosing()
+void DesktopAppDelegate::mainWindowClosing()
 {
     if (!isDockMode()) {
         m_window->hide();
@@ -171,32 +154,7 @@ void vt_AppDelegate::mainWindowClosing()
         m_desktop.quit();
 }
 
-void vt_AppDelegate::runInDock()
-{
-    UserDefaults::setValue(QLatin1String(kRunInDockKey), true);
-    transformApp();
-}
-
-void vt_AppDelegate::runInMenubar()
-{
-    if (!m_desktop.trayAvailable()) {
-        m_desktop.alert(tr("No system tray on this desktop"),
-                        tr("Vantree can run in the system tray only on desktops that show "
-                           "tray icons. Until then it runs as an ordinary window."));
-        return;
-    }
-    UserDefaults::setValue(QLatin1String(kRunInDockKey), false);
-    transformApp();
-}
-
-void vt_AppDelegate::openVanTreeAtLoginAction()
-{
-    DPOpenAtLogin::toggleLoginItem();
-    if (m_openAtLoginAction)
-        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
-}
-
-void vt_AppDelegate::showAboutBox()
+void DesktopAppDelegate::showAboutBox()
 {
     const QString website = AgentSettings::websiteUrl().toHtmlEscaped();
     auto* box = new QMessageBox(
@@ -217,26 +175,8 @@ void vt_AppDelegate::showAboutBox()
     box->activateWindow();
 }
 
-void vt_AppDelegate::supportAction()
+void DesktopAppDelegate::showPreferences()
 {
-    m_desktop.openUrl(QUrl(AgentSettings::websiteUrl() + QStringLiteral("/support")));
-}
-
-void vt_AppDelegate::openVantreeWebApp()
-{
-    m_desktop.openUrl(QUrl(AgentSettings::webappUrl()));
-}
-
-void vt_AppDelegate::revealUploadsFolder()
-{
-    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
-        m_desktop.revealInFileManager({vt_FileUtils::getDefaultDropBoxUploadsFolder(root)});
-}
-
-void vt_AppDelegate::showPreferences()
-{
-    if (m_headless)
-        return;
     if (m_preferencesController) {
         m_preferencesController->close();
         delete m_preferencesController;
@@ -247,33 +187,13 @@ void vt_AppDelegate::showPreferences()
     m_preferencesController->activateWindow();
 }
 
-void vt_AppDelegate::menuWillOpen()
+void DesktopAppDelegate::openArguments(const QStringList& arguments)
 {
-    vt_FileUtils::resetVantreeFolderCache();
-    if (m_openAtLoginAction)
-        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
-}
-
-void vt_AppDelegate::openArguments(const QStringList& arguments)
-{
-    if (arguments.isEmpty()) {
-        if (m_window && isDockMode()) {
-            m_window->show();
-            m_window->raise();
-            m_window->activateWindow();
-        }
+    if (arguments.isEmpty() && m_window && isDockMode()) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
         return;
     }
-    QStringList paths;
-    for (const QString& argument : arguments) {
-        const QUrl url(argument);
-        if (zep_Schema::isZepURL(argument))
-            handleOpenURL(argument);
-        else if (url.isLocalFile())
-            paths << url.toLocalFile();
-        else if (QFileInfo(argument).isAbsolute())
-            paths << argument;
-    }
-    if (!paths.isEmpty())
-        application_openFiles(paths);
+    vt_AppDelegate::openArguments(arguments);
 }

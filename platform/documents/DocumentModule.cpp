@@ -1,9 +1,8 @@
 #include "platform/documents/DocumentModule.h"
 
-#include "BuildInfo.h"
 #include "utils/Logging.h"
+#include "utils/PrivateFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <mutex>
@@ -12,25 +11,12 @@ namespace documents {
 
 namespace {
 
-// The module's file name; beside the executable in a build, and in the private library
-// folder installed (/usr/bin/vantree finds /usr/lib/vantree/libvantree_documents.so).
+// The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
-
-// The folder of the running executable, also when no QCoreApplication exists.
-QString executableFolder()
-{
-    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(executable.canonicalFilePath()).absolutePath();
-}
 
 const DocumentFunctions* loadModule()
 {
-    const QDir folder(executableFolder());
-    const QStringList candidates = {
-        folder.filePath(QLatin1String(kModuleName)),
-        folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") +
-                        QLatin1String(kModuleName)),
-    };
+    const QStringList candidates = paths::privateFileCandidates(QLatin1String(kModuleName));
     QStringList errors;
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate))

@@ -96,7 +96,7 @@ TEST_P(ModeTest, TrayIconAndWindowFollowTheChosenModeAndTheDesktop)
     desktop.trayAvailable = mode.trayAvailable;
     if (mode.storedRunInDock)
         UserDefaults::setValue(kRunInDock, *mode.storedRunInDock);
-    auto delegate = makeDelegate();
+    auto delegate = makeDesktopDelegate();
     vt_AppDelegate::setupUserDefaults();
     delegate->transformApp();
 
@@ -428,7 +428,7 @@ TEST_F(ShellTest, TrayMenuOpensWithTheStateAndTheWindowAndTooltipSayTheSame)
     // Sessions that earlier tests of this process saw would still count as activity.
     const double later = Clock::now() + 61;
     Clock::setOverride([later] { return later; });
-    auto delegate = makeDelegate();
+    auto delegate = makeDesktopDelegate();
     delegate->applicationDidFinishLaunching();
     ASSERT_NE(delegate->statusItem(), nullptr);
     const auto expectState = [&](const QString& state) {
@@ -480,7 +480,7 @@ TEST_P(CloseWindowTest, ClosingTheWindowAsksAndQuitsOnlyWhenTheUserSaysSo)
 {
     UserDefaults::setValue(kRunInDock, true);
     desktop.answerQuit = GetParam().answerQuit;
-    auto delegate = makeDelegate();
+    auto delegate = makeDesktopDelegate();
     delegate->transformApp();
     ASSERT_TRUE(delegate->window()->isVisible());
 

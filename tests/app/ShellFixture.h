@@ -2,7 +2,7 @@
 // roots, and a desktop whose browser, file manager, alerts and tray are recorded fakes.
 #pragma once
 
-#include "app/vt_AppDelegate.h"
+#include "app/desktop/DesktopAppDelegate.h"
 #include "tests/platform/keychain/FileStoreHome.h"
 #include "tests/support/QtPrinters.h"
 
@@ -37,6 +37,8 @@ protected:
     vt_AppDelegate::Desktop fakeDesktop();
     // A delegate on the fake desktop, not yet launched.
     std::unique_ptr<vt_AppDelegate> makeDelegate(bool headless = false);
+    // A desktop delegate on the fake desktop, for what only the desktop shell has.
+    std::unique_ptr<DesktopAppDelegate> makeDesktopDelegate();
 
     // A Dropbox storage root (with a fresh marker) and the Google Drive one; answers both.
     QStringList addStorageRoots();
