@@ -14,6 +14,9 @@ namespace {
 // The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
 
+// The loaded module, held for the life of the process (where leak checkers see it).
+QLibrary* gLoadedModule = nullptr;
+
 const DocumentFunctions* loadModule()
 {
     const QStringList candidates = paths::privateFileCandidates(QLatin1String(kModuleName));
@@ -31,8 +34,10 @@ const DocumentFunctions* loadModule()
             continue;
         }
         const DocumentFunctions* functions = entry();
-        if (functions && functions->version == kDocumentFunctionsVersion)
+        if (functions && functions->version == kDocumentFunctionsVersion) {
+            gLoadedModule = library;
             return functions;
+        }
         errors.append(candidate + QStringLiteral(": wrong version"));
     }
     qCWarning(lcPlatform).noquote()
