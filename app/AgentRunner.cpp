@@ -1,9 +1,9 @@
 #include "app/AgentRunner.h"
 
+#include "app/AppLog.h"
 #include "app/SingleInstance.h"
 #include "app/vt_AppDelegate.h"
 #include "platform/icons/Icons.h"
-#include "utils/Logging.h"
 #include "utils/PrivateFiles.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 // app/desktop/.
 #include "app/vt_AppDelegate.h"
 
+#include "app/AppLog.h"
 #include "app/DPOpenAtLogin.h"
 #include "links/zep_Schema.h"
 #include "platform/metadata/index/MetadataIndex.h"
@@ -15,7 +16,6 @@
 #include "storage/DropboxClient.h"
 #include "storage/vt_ComputerRegistration.h"
 #include "utils/AgentSettings.h"
-#include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,16 @@
 #include "platform/documents/DocumentModule.h"
 
-#include "utils/Logging.h"
 #include "utils/PrivateFiles.h"
 
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <mutex>
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcDocuments, "vantree.documents")
+} // namespace
 
 namespace documents {
 
@@ -40,7 +45,7 @@ const DocumentFunctions* loadModule()
         }
         errors.append(candidate + QStringLiteral(": wrong version"));
     }
-    qCWarning(lcPlatform).noquote()
+    qCWarning(lcDocuments).noquote()
         << "Document module not loaded; no PDF or photo keyword data:"
         << (errors.isEmpty()
                 ? QStringLiteral("not found at %1").arg(candidates.join(QStringLiteral(" or ")))

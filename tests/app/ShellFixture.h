@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/desktop/DesktopAppDelegate.h"
-#include "tests/platform/keychain/FileStoreHome.h"
+#include "tests/support/FileStoreHome.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonObject>

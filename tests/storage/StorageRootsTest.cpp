@@ -1,6 +1,6 @@
 #include "platform/settings/UserDefaults.h"
-#include "tests/storage/StorageFixtures.h"
-#include "tests/utils/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/StorageFixtures.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QDir>

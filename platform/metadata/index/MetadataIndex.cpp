@@ -2,11 +2,11 @@
 
 #include "platform/metadata/index/IndexBuilder.h"
 #include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/IndexLog.h"
 #include "platform/metadata/index/IndexSettings.h"
 #include "platform/metadata/index/IndexState.h"
 #include "platform/metadata/index/IndexWatcher.h"
 #include "utils/Clock.h"
-#include "utils/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,14 +87,14 @@ public:
                 writeIndexState(m_database,
                                 IndexState{true, m_roots, items, Clock::currentDateTime()});
                 if (firstBuild)
-                    qCInfo(lcPlatform, "Metadata index ready: %lld items in %.1f s",
+                    qCInfo(lcIndex, "Metadata index ready: %lld items in %.1f s",
                            static_cast<long long>(items), double(timer.elapsed()) / 1000.0);
                 return true;
             }
             if (!builder.corrupted() || !recreate())
                 break;
         }
-        qCWarning(lcPlatform, "Metadata index could not be written: %s", qPrintable(m_path));
+        qCWarning(lcIndex, "Metadata index could not be written: %s", qPrintable(m_path));
         return false;
     }
 
@@ -121,7 +121,7 @@ private:
 
     bool recreate()
     {
-        qCInfo(lcPlatform, "Metadata index rebuilt from scratch: %s", qPrintable(m_path));
+        qCInfo(lcIndex, "Metadata index rebuilt from scratch: %s", qPrintable(m_path));
         m_database.close();
         IndexDatabase::removeFiles(m_path);
         return m_database.open(m_path, IndexDatabase::Mode::ReadWrite);
@@ -158,7 +158,7 @@ private:
         lowerThreadPriority();
         IndexMaintainer maintainer;
         if (!maintainer.open()) {
-            qCWarning(lcPlatform, "Metadata index could not be opened: %s",
+            qCWarning(lcIndex, "Metadata index could not be opened: %s",
                       qPrintable(databasePath()));
             return;
         }
