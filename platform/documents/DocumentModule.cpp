@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <memory>
 #include <mutex>
 
 // This module's logging category.
@@ -19,8 +20,9 @@ namespace {
 // The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
 
-// The loaded module, held for the life of the process (where leak checkers see it).
-QLibrary* gLoadedModule = nullptr;
+// The loaded module, held for the life of the process, where leak checkers see it. Its
+// destruction at exit leaves the library loaded, as QLibrary does without unload().
+std::unique_ptr<QLibrary> gLoadedModule;
 
 const DocumentFunctions* loadModule()
 {
@@ -40,7 +42,7 @@ const DocumentFunctions* loadModule()
         }
         const DocumentFunctions* functions = entry();
         if (functions && functions->version == kDocumentFunctionsVersion) {
-            gLoadedModule = library;
+            gLoadedModule.reset(library);
             return functions;
         }
         errors.append(candidate + QStringLiteral(": wrong version"));
