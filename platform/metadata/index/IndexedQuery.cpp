@@ -6,6 +6,7 @@
 #include "platform/metadata/index/IndexState.h"
 #include "platform/metadata/index/QueryToSql.h"
 #include "platform/metadata/query/QueryEvaluator.h"
+#include "platform/metadata/query/QueryPlanner.h"
 #include "platform/metadata/scan/ScopeWalker.h"
 #include "platform/metadata/scan/SearchScope.h"
 #include "utils/Logging.h"
@@ -41,25 +42,44 @@ std::optional<std::string> canonicalOf(const QString& path)
     return std::string(resolved);
 }
 
+// The path from the root on, beginning with "/"; nothing when the root does not hold it.
+std::optional<QString> belowRoot(const QString& folder, const QString& root)
+{
+    if (root == QLatin1String("/"))
+        return folder.startsWith(QLatin1Char('/')) ? std::optional(folder) : std::nullopt;
+    if (folder == root)
+        return QString();
+    if (folder.startsWith(root + QLatin1Char('/')))
+        return folder.mid(root.size());
+    return std::nullopt;
+}
+
 // True when a root holds the folder and the index holds what lies below it: no link and no
 // hidden folder on the way from the root (the index follows no link and leaves hidden
-// entries out, but a scan of a hidden folder lists its entries).
+// entries out, but a scan of a hidden folder lists its entries). Of nested roots ("/" and
+// the removable volumes' folder) the innermost decides.
 bool liesInsideRoot(const QString& folder, const QStringList& roots)
 {
     const std::optional<std::string> native = nativeOf(folder);
     if (!native || scan::isPseudoFileSystemPath(*native) || extractors::isSystemPath(*native))
         return false;
+    const QString* holder = nullptr;
+    std::optional<QString> below;
     for (const QString& root : roots) {
-        if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
-            continue;
-        if (folder.mid(root.size()).contains(QLatin1String("/.")))
-            return false;
-        const std::optional<std::string> canonicalRoot = canonicalOf(root);
-        const std::optional<std::string> canonical = canonicalOf(folder);
-        const std::optional<std::string> below = nativeOf(folder.mid(root.size()));
-        return canonicalRoot && canonical && below && *canonical == *canonicalRoot + *below;
+        std::optional<QString> relative = belowRoot(folder, root);
+        if (relative && (!holder || root.size() > holder->size())) {
+            holder = &root;
+            below = std::move(relative);
+        }
     }
-    return false;
+    if (!holder || below->contains(QLatin1String("/.")))
+        return false;
+    const std::optional<std::string> canonicalRoot = canonicalOf(*holder);
+    const std::optional<std::string> canonical = canonicalOf(folder);
+    const std::optional<std::string> belowNative = nativeOf(*below);
+    if (!canonicalRoot || !canonical || !belowNative)
+        return false;
+    return *canonical == (*canonicalRoot == "/" ? *belowNative : *canonicalRoot + *belowNative);
 }
 
 void bindValue(Statement& statement, int index,
@@ -208,6 +228,11 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
     bool wholeIndex = false;
     for (const QString& folder : scan::foldersToScan(m_scope)) {
         if (folder == QLatin1String("/")) {
+            // Narrower roots stand for the whole computer. An index of the whole computer
+            // leaves out the system trees, which a query that does not exclude system files
+            // searches too: a scan answers it.
+            if (roots.contains(QLatin1String("/")) && !mdq::excludesSystemFiles(m_query))
+                return false;
             wholeIndex = true;
             continue;
         }

@@ -133,8 +133,16 @@ void listFolder(const PendingFolder& folder, int worker, const WalkOptions& opti
             kind = kindFromStatus(descriptor, found->d_name);
         if (!kind)
             continue;
-        if (leaveOutSystemTrees && extractors::isSystemPath(childPath(folder.path, found->d_name)))
+        if (leaveOutSystemTrees &&
+            extractors::isSystemPath(childPath(folder.path, found->d_name))) {
+            // The removable volumes below /run are the user's: listed, though /run is not.
+            if (*kind == ItemAttributes::Kind::Directory &&
+                extractors::kRemovableMediaFolder.starts_with(
+                    childPath(folder.path, found->d_name) + '/'))
+                subfolders.push_back(
+                    PendingFolder{std::string(extractors::kRemovableMediaFolder), false});
             continue;
+        }
         entry.resetForEntry(folder.path, found->d_name, *kind, descriptor);
         visit(worker, entry);
         if (*kind == ItemAttributes::Kind::Directory) {
