@@ -9,8 +9,10 @@
 #pragma once
 
 #include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/ItemPaths.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -49,6 +52,7 @@ private:
     struct Row
     {
         std::int64_t id = 0;
+        // Rebuilt from the folder's path and the name.
         std::string path;
         int kind = 0;
         std::optional<std::int64_t> size;
@@ -65,7 +69,8 @@ private:
     bool ensureRoots(std::vector<PendingFolder>& pending);
     bool run(std::vector<PendingFolder> pending);
     bool syncFolder(const PendingFolder& folder, std::vector<PendingFolder>& pending);
-    bool insertEntry(std::int64_t parent, const std::string& path, int kind,
+    // name: the entry's name, or a root's whole path.
+    bool insertEntry(std::int64_t parent, const std::string& path, std::string_view name, int kind,
                      const struct stat& status, int folderDescriptor, Row& inserted);
     bool updateEntry(const Row& row, int kind, const struct stat& status, int folderDescriptor);
     // What the index keeps of one entry.
@@ -74,17 +79,20 @@ private:
         std::optional<std::int64_t> size;
         std::int64_t milliseconds = 0;
         std::int64_t stamp = 0;
-        QByteArray type;
-        std::string names;
+        QString type;
+        // The folded names, when they differ from the name.
+        std::optional<std::string> names;
         std::string tokens;
     };
     EntryValues readEntry(const std::string& path, int kind, const struct stat& status,
                           int folderDescriptor);
-    // Records the type's conformance tree, once per type.
-    bool noteType(const QByteArray& type);
+    // The type's number, recording its conformance tree the first time; none on failure.
+    std::optional<std::int64_t> typeNumber(const QString& type);
     bool writeWords(std::int64_t id, const EntryValues& values, bool replacing);
-    bool removeSubtree(const std::string& path);
+    // Removes the item and everything below it.
+    bool removeSubtree(std::int64_t id);
     std::optional<Row> rowAtPath(const std::string& path);
+    Row rowFrom(const Statement& statement, const std::string& path) const;
     bool isExcluded(const std::string& path) const;
     bool noteChange();
     bool fail();
@@ -93,27 +101,32 @@ private:
     QStringList m_roots;
     std::string m_excluded;
     std::unordered_set<std::string> m_rootPaths;
+    std::vector<std::string> m_rootList;
     std::function<void(const std::string&)> m_visitFolder;
     const std::atomic<bool>* m_stop = nullptr;
     bool m_corrupted = false;
     bool m_inTransaction = false;
     bool m_bulk = false;
+    // Whether the file system of the folder being listed keeps user extended attributes.
+    bool m_folderKeepsTags = true;
     int m_changesInTransaction = 0;
 
     Statement m_children;
-    Statement m_byPath;
+    Statement m_byId;
     Statement m_insert;
     Statement m_update;
     Statement m_setListed;
     Statement m_deleteWords;
     Statement m_insertWords;
-    std::unordered_set<std::string> m_knownTypes;
+    QHash<QString, std::int64_t> m_typeNumbers;
     Statement m_insertType;
+    Statement m_typeId;
     Statement m_insertGrams;
     Statement m_deleteGrams;
     Statement m_namesOf;
     Statement m_selectTree;
-    Statement m_deleteTree;
+    Statement m_deleteItem;
+    std::optional<ItemPaths> m_paths;
 };
 
 } // namespace mdindex

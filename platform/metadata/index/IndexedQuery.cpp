@@ -4,6 +4,7 @@
 #include "platform/metadata/index/IndexDatabase.h"
 #include "platform/metadata/index/IndexSettings.h"
 #include "platform/metadata/index/IndexState.h"
+#include "platform/metadata/index/ItemPaths.h"
 #include "platform/metadata/index/QueryToSql.h"
 #include "platform/metadata/query/QueryEvaluator.h"
 #include "platform/metadata/query/QueryPlanner.h"
@@ -13,11 +14,13 @@
 #include "utils/NativePaths.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_map>
 
 namespace mdindex {
 
@@ -223,8 +226,8 @@ bool IndexedQuery::execute()
 bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& roots)
 {
     // The scope as ranges of paths; the whole computer is every indexed item.
-    std::string sql = "SELECT path, kind FROM items WHERE parent != 0";
-    std::vector<std::string> ranges;
+    std::string sql = "SELECT parent, name, kind FROM items WHERE parent != 0";
+    std::vector<std::string> scope;
     bool wholeIndex = false;
     for (const QString& folder : scan::foldersToScan(m_scope)) {
         if (folder == QLatin1String("/")) {
@@ -238,16 +241,10 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
         }
         if (!liesInsideRoot(folder, roots))
             return false;
-        ranges.push_back(*nativeOf(folder));
+        scope.push_back(*nativeOf(folder));
     }
-    if (!wholeIndex) {
-        if (ranges.empty())
-            return false;
-        std::string any;
-        for (size_t i = 0; i < ranges.size(); ++i)
-            any += std::string(i ? " OR " : "") + "(path > ? AND path < ?)";
-        sql += " AND (" + any + ")";
-    }
+    if (!wholeIndex && scope.empty())
+        return false;
     const std::optional<SqlCondition> condition = candidateCondition(m_query);
     if (condition)
         sql += " AND (" + condition->sql + ")";
@@ -255,18 +252,26 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
     Statement statement = database.prepare(sql);
     if (!statement.valid())
         return false;
-    int parameter = 1;
-    if (!wholeIndex) {
-        for (std::string& folder : ranges) {
-            statement.bindBlob(parameter++, folder + "/");
-            folder.push_back('0');
-            statement.bindBlob(parameter++, folder);
-        }
-    }
     if (condition) {
+        int parameter = 1;
         for (const auto& value : condition->values)
             bindValue(statement, parameter++, value);
     }
+    // The items keep their folders' numbers: the folders' paths tell whether they lie in
+    // the scope and make the items' paths.
+    ItemPaths paths(database);
+    std::unordered_map<std::int64_t, bool> folderInScope;
+    auto inScope = [&](std::int64_t folder, const std::string& path) {
+        if (wholeIndex)
+            return true;
+        const auto [known, added] = folderInScope.try_emplace(folder, false);
+        if (added) {
+            known->second = std::any_of(scope.begin(), scope.end(), [&](const std::string& top) {
+                return path == top || (path.starts_with(top) && path[top.size()] == '/');
+            });
+        }
+        return known->second;
+    };
 
     // Candidates are judged in batches, on several threads when there are many.
     const int workers = scan::scanWorkerCount();
@@ -278,8 +283,12 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
     while (more) {
         batch.clear();
         while (batch.size() < kBatchSize && (more = statement.step())) {
-            batch.push_back(Candidate{std::string(statement.text(0)),
-                                      ItemAttributes::Kind(statement.integer(1))});
+            const std::int64_t parent = statement.integer(0);
+            const std::string* folder = paths.pathOf(parent);
+            if (!folder || !inScope(parent, *folder))
+                continue;
+            batch.push_back(Candidate{childPath(*folder, statement.text(1)),
+                                      ItemAttributes::Kind(statement.integer(2))});
         }
         std::atomic<size_t> next = 0;
         auto work = [&](int worker) {

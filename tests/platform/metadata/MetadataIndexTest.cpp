@@ -549,6 +549,29 @@ TEST_F(MetadataIndexTest, DamagedOrMissingDatabaseIsRebuilt)
             << damage.name;
         EXPECT_TRUE(fromIndex) << damage.name;
     }
+    // An index of an older format (its items by whole path), that says it is ready: a
+    // cache of no use now, never read, and built anew.
+    {
+        mdindex::IndexDatabase::removeFiles(mdindex::databasePath());
+        mdindex::IndexDatabase database;
+        ASSERT_TRUE(
+            database.open(mdindex::databasePath(), mdindex::IndexDatabase::Mode::ReadWrite));
+        ASSERT_TRUE(database.execute(
+            "DROP TABLE items; CREATE TABLE items(id INTEGER PRIMARY KEY, parent INTEGER, "
+            "path BLOB UNIQUE, kind INTEGER); UPDATE meta SET value = '3' WHERE key = 'schema'"));
+        ASSERT_TRUE(
+            mdindex::writeIndexState(database, mdindex::IndexState{true, {m_root}, 1, {}}));
+    }
+    {
+        bool fromIndex = true;
+        EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+                  QStringList{at("survivor.txt")});
+        EXPECT_FALSE(fromIndex);
+        ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+        EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+                  QStringList{at("survivor.txt")});
+        EXPECT_TRUE(fromIndex);
+    }
     // Nothing there at all.
     mdindex::IndexDatabase::removeFiles(mdindex::databasePath());
     bool fromIndex = true;
