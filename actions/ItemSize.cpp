@@ -1,16 +1,14 @@
 // Item sizes for the info request: the total size of a file or a whole folder tree, bounded
 // in time, and the byte-count text shown beside it.
 #include "utils/Clock.h"
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_SimpleUtils.h"
 
 #include <cmath>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,42 +23,34 @@ public:
         : m_limit(limitSeconds), m_start(Clock::now()), m_count(count), m_cutOff(cutOff)
     {}
 
-    quint64 walk(int rootFd)
+    quint64 walk(dirs::DirectoryReader root)
     {
-        std::vector<DIR*> open;
-        if (DIR* root = ::fdopendir(rootFd))
-            open.push_back(root);
-        else
-            ::close(rootFd);
+        std::vector<dirs::DirectoryReader> open;
+        open.push_back(std::move(root));
         while (!open.empty() && !m_cutOff) {
-            DIR* dir = open.back();
-            const dirent* entry = ::readdir(dir);
+            const dirent* entry = open.back().next();
             if (!entry) {
-                ::closedir(dir);
                 open.pop_back();
                 continue;
             }
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            if (DIR* child = visit(::dirfd(dir), *entry))
-                open.push_back(child);
+            dirs::DirectoryReader child = visit(open.back(), *entry);
+            if (child.isOpen())
+                open.push_back(std::move(child));
         }
-        for (DIR* dir : open)
-            ::closedir(dir);
         return m_total;
     }
 
 private:
     // Counts one entry; answers its opened folder when the walk is to go into it.
-    DIR* visit(int parentFd, const dirent& entry)
+    dirs::DirectoryReader visit(const dirs::DirectoryReader& parent, const dirent& entry)
     {
-        bool isFolder = entry.d_type == DT_DIR;
-        if (!isFolder && entry.d_type != DT_UNKNOWN && entry.d_type != DT_REG &&
-            entry.d_type != DT_LNK) {
+        const std::optional<dirs::EntryType> listed = dirs::listedType(entry);
+        bool isFolder = listed == dirs::EntryType::Directory;
+        if (listed == dirs::EntryType::Other) {
             // Pipes, sockets and devices have no file size.
         } else if (!isFolder) {
             struct stat info;
-            if (::fstatat(parentFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (::fstatat(parent.fd(), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 isFolder = S_ISDIR(info.st_mode);
                 if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
                     m_total += quint64(info.st_size);
@@ -68,19 +58,12 @@ private:
         }
         if (std::fabs(Clock::now() - m_start) > m_limit) {
             m_cutOff = true;
-            return nullptr;
+            return {};
         }
         ++m_count;
         if (!isFolder)
-            return nullptr;
-        const int fd = ::openat(parentFd, entry.d_name,
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return nullptr;
-        DIR* child = ::fdopendir(fd);
-        if (!child)
-            ::close(fd);
-        return child;
+            return {};
+        return dirs::DirectoryReader::openAt(parent.fd(), entry.d_name);
     }
 
     const double m_limit;
@@ -108,10 +91,10 @@ quint64 vt_SimpleUtils::sizeOfItem(const QString& path, double maxTime, qint64* 
         if (!S_ISDIR(info.st_mode)) {
             total = S_ISREG(info.st_mode) ? quint64(info.st_size) : 0;
         } else {
-            const int fd =
-                ::open(nativePath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-            if (fd >= 0)
-                total = TreeMeasure(maxTime == 0 ? 10.0 : maxTime, count, cutOff).walk(fd);
+            dirs::DirectoryReader root = dirs::DirectoryReader::open(nativePath.constData());
+            if (root.isOpen())
+                total =
+                    TreeMeasure(maxTime == 0 ? 10.0 : maxTime, count, cutOff).walk(std::move(root));
         }
     }
     if (outCount)

@@ -1,11 +1,9 @@
 #include "search/DirectoryScan.h"
 
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace dirscan {
 
@@ -14,21 +12,11 @@ bool forEachEntry(const QString& folder, const std::function<void(const Entry&)>
     const std::optional<QByteArray> native = paths::toNative(folder);
     if (!native || native->isEmpty())
         return false;
-    const int fd = ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    dirs::DirectoryReader directory = dirs::DirectoryReader::open(native->constData());
+    if (!directory.isOpen())
         return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        visit(Entry{name, entry->d_type, fd});
-    }
-    ::closedir(dir);
+    while (const dirent* entry = directory.next())
+        visit(Entry{entry->d_name, entry->d_type, directory.fd()});
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "service/vt_Searcher.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
+#include "utils/DirectoryReader.h"
 #include "utils/Logging.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
@@ -16,7 +17,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <dirent.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -84,11 +84,12 @@ bool newerFirst(const SessionFile& a, const SessionFile& b)
 // each one's modification time is read as well.
 QList<SessionFile> readSessionFolder(const QString& folder, qsizetype rankAbove)
 {
-    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
-    if (!listing)
+    dirs::DirectoryReader listing =
+        dirs::DirectoryReader::open(QFile::encodeName(folder).constData());
+    if (!listing.isOpen())
         return {};
     QList<SessionFile> candidates;
-    while (const dirent* entry = ::readdir(listing)) {
+    while (const dirent* entry = listing.next()) {
         const QByteArray name(entry->d_name);
         if (isSessionFileName(name) &&
             (entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN))
@@ -101,11 +102,10 @@ QList<SessionFile> readSessionFolder(const QString& folder, qsizetype rankAbove)
             hidden.insert(QFile::encodeName(hiddenName));
         const bool ranked = candidates.size() > rankAbove;
         for (SessionFile& file : candidates) {
-            if (!hidden.contains(file.fileName) && statRegularFile(::dirfd(listing), file, ranked))
+            if (!hidden.contains(file.fileName) && statRegularFile(listing.fd(), file, ranked))
                 files.append(std::move(file));
         }
     }
-    ::closedir(listing);
     return files;
 }
 

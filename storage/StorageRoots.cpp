@@ -6,6 +6,7 @@
 #include "platform/workspace/Workspace.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
+#include "utils/DirectoryReader.h"
 #include "utils/Logging.h"
 #include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
@@ -17,7 +18,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -111,23 +111,11 @@ private:
     static QList<QByteArray> subfolderNames(const QByteArray& folder)
     {
         QList<QByteArray> names;
-        DIR* listing = ::opendir(folder.constData());
-        if (!listing)
-            return names;
-        while (const dirent* entry = ::readdir(listing)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            bool folderEntry = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat info;
-                const QByteArray path = folder + '/' + name;
-                folderEntry = ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-            }
-            if (folderEntry)
-                names.append(name);
+        dirs::DirectoryReader listing = dirs::DirectoryReader::open(folder.constData());
+        while (const dirent* entry = listing.next()) {
+            if (listing.typeOf(*entry) == dirs::EntryType::Directory)
+                names.append(QByteArray(entry->d_name));
         }
-        ::closedir(listing);
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -1,5 +1,6 @@
 #include "platform/fileops/FileOperations.h"
 
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 #include "utils/PageBuffer.h"
 #include "utils/PathRules.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
@@ -59,33 +59,7 @@ template <typename Call> auto retryOnInterrupt(Call call)
     return result;
 }
 
-// Owns a file descriptor and closes it on scope exit.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now; answers 0 or the error close reported (a late write error on some file
-    // systems).
-    int closeNow()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
+using dirs::Descriptor;
 
 // The folder and the last name of a path, trailing separators ignored.
 struct PathParts
@@ -104,31 +78,16 @@ PathParts splitPath(NativePath path)
     return {slash == 0 ? NativePath("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-NativePath childPath(const NativePath& folder, const std::string& name)
-{
-    return folder.back() == '/' ? folder + name : folder + '/' + name;
-}
+using dirs::childPath;
 
 // The entry names of a folder except "." and "..", sorted; answers 0 or the error.
 int listFolder(const NativePath& folder, std::vector<std::string>& names)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return errno;
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
+    dirs::DirectoryReader directory = dirs::DirectoryReader::open(folder.c_str());
+    while (const dirent* entry = directory.next())
+        names.emplace_back(entry->d_name);
     std::sort(names.begin(), names.end());
-    return error;
+    return directory.error();
 }
 
 // Reads until the buffer is full or the file ends; answers the bytes read, or -1.

@@ -42,13 +42,7 @@ int index(Attribute attribute)
 
 ItemAttributes::Kind ItemAttributes::kindOfMode(mode_t mode)
 {
-    if (S_ISREG(mode))
-        return Kind::File;
-    if (S_ISDIR(mode))
-        return Kind::Directory;
-    if (S_ISLNK(mode))
-        return Kind::Symlink;
-    return Kind::Other;
+    return dirs::typeOfMode(mode);
 }
 
 void ItemAttributes::resetForEntry(std::string_view folder, std::string_view name, Kind kind,

@@ -7,6 +7,7 @@
 
 #include "platform/metadata/extractors/PdfDocument.h"
 #include "platform/metadata/query/AttributeSource.h"
+#include "utils/DirectoryReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,13 +22,7 @@
 class ItemAttributes final : public mdq::AttributeSource
 {
 public:
-    enum class Kind
-    {
-        File,
-        Directory,
-        Symlink,
-        Other
-    };
+    using Kind = dirs::EntryType;
     // The kind of an item with this st_mode.
     static Kind kindOfMode(mode_t mode);
 

@@ -1,8 +1,8 @@
 // Running applications: the executables of this user's processes, read from /proc.
 #include "platform/workspace/Workspace.h"
+#include "utils/DirectoryReader.h"
 
 #include <QFile>
-#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,12 +27,10 @@ bool isProcessId(const char* name)
 QStringList runningApplicationExecutables()
 {
     QStringList executables;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return executables;
+    dirs::DirectoryReader proc = dirs::DirectoryReader::open("/proc");
     const uid_t uid = ::getuid();
     const QByteArray deletedSuffix = QByteArrayLiteral(" (deleted)");
-    while (const dirent* entry = ::readdir(proc)) {
+    while (const dirent* entry = proc.next()) {
         if (!isProcessId(entry->d_name))
             continue;
         const QByteArray processFolder = QByteArrayLiteral("/proc/") + entry->d_name;
@@ -49,7 +47,6 @@ QStringList runningApplicationExecutables()
             executable.chop(deletedSuffix.size());
         executables.append(QFile::decodeName(executable));
     }
-    ::closedir(proc);
     return executables;
 }
 

@@ -6,9 +6,9 @@
 #include "platform/metadata/extractors/UserTags.h"
 #include "platform/metadata/index/IndexText.h"
 #include "platform/metadata/scan/ScopeWalker.h"
+#include "utils/DirectoryReader.h"
 
 #include <QFile>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,14 +234,11 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
 {
     const std::string& path = folder.row.path;
     // A root may be a link the user named; below it nothing is followed.
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-    if (!m_rootPaths.contains(path))
-        flags |= O_NOFOLLOW;
-    const int descriptor = ::open(path.c_str(), flags);
+    dirs::DirectoryReader directory = dirs::DirectoryReader::open(
+        path.c_str(), m_rootPaths.contains(path) ? dirs::Links::Follow : dirs::Links::DoNotFollow);
+    const int descriptor = directory.fd();
     struct stat own = {};
-    if (descriptor < 0 || ::fstat(descriptor, &own) != 0) {
-        if (descriptor >= 0)
-            ::close(descriptor);
+    if (!directory.isOpen() || ::fstat(descriptor, &own) != 0) {
         // Unreadable folders keep no entries; vanished ones go with their parent's listing.
         return true;
     }
@@ -253,18 +250,16 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
     m_children.bind(1, folder.row.id);
     while (m_children.step()) {
         std::string name(m_children.text(1));
-        Row row = rowFrom(m_children, childPath(path, name));
+        Row row = rowFrom(m_children, dirs::childPath(path, name));
         known.emplace(std::move(name), std::move(row));
     }
     const bool readFailed = m_children.error() != 0;
     m_children.reset();
-    if (readFailed) {
-        ::close(descriptor);
+    if (readFailed)
         return false;
-    }
 
     auto visitEntry = [&](const std::string& name, std::optional<Kind> listedKind) -> bool {
-        const std::string child = childPath(path, name);
+        const std::string child = dirs::childPath(path, name);
         if (isExcluded(child))
             return true;
         struct stat status = {};
@@ -308,40 +303,20 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
 
     bool ok = true;
     if (folder.row.listed != stampOf(own)) {
-        const int listing = ::dup(descriptor);
-        DIR* directory = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!directory) {
-            if (listing >= 0)
-                ::close(listing);
-            ::close(descriptor);
-            return true;
-        }
         std::unordered_set<std::string> seen;
-        while (const dirent* found = ::readdir(directory)) {
+        while (const dirent* found = directory.next()) {
             if (found->d_name[0] == '.')
                 continue;
-            std::optional<Kind> kind;
-            switch (found->d_type) {
-            case DT_REG:
-                kind = Kind::File;
-                break;
-            case DT_DIR:
-                kind = Kind::Directory;
-                break;
-            case DT_LNK:
-                kind = Kind::Symlink;
-                break;
-            default:
-                break;
-            }
             const std::string name(found->d_name);
             seen.insert(name);
-            if (!visitEntry(name, kind)) {
+            if (!visitEntry(name, dirs::listedType(*found))) {
                 ok = false;
                 break;
             }
         }
-        ::closedir(directory);
+        // A folder whose listing failed keeps its entries until it lists again.
+        if (ok && directory.error() != 0)
+            return true;
         for (auto it = known.begin(); ok && it != known.end(); ++it) {
             if (!seen.contains(it->first))
                 ok = noteChange() && removeSubtree(it->second.id);
@@ -359,7 +334,6 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
                 break;
         }
     }
-    ::close(descriptor);
     if (ok && m_visitFolder)
         m_visitFolder(path);
     return ok;
@@ -379,8 +353,10 @@ IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int k
     const std::string_view name = nameOf(path);
     std::string names = foldedForIndex(name);
     const QByteArray display = attributes.value(mdq::Attribute::DisplayName).toString().toUtf8();
-    if (viewOf(display) != name)
-        names += "\n" + foldedForIndex(viewOf(display));
+    if (viewOf(display) != name) {
+        names.push_back('\n');
+        names += foldedForIndex(viewOf(display));
+    }
     if (names != name)
         values.names = std::move(names);
 

@@ -10,6 +10,7 @@
 #include "platform/metadata/query/QueryPlanner.h"
 #include "platform/metadata/scan/ScopeWalker.h"
 #include "platform/metadata/scan/SearchScope.h"
+#include "utils/DirectoryReader.h"
 #include "utils/Logging.h"
 #include "utils/NativePaths.h"
 
@@ -287,7 +288,7 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
             const std::string* folder = paths.pathOf(parent);
             if (!folder || !inScope(parent, *folder))
                 continue;
-            batch.push_back(Candidate{childPath(*folder, statement.text(1)),
+            batch.push_back(Candidate{dirs::childPath(*folder, statement.text(1)),
                                       ItemAttributes::Kind(statement.integer(2))});
         }
         std::atomic<size_t> next = 0;

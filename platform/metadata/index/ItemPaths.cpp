@@ -1,15 +1,8 @@
 #include "platform/metadata/index/ItemPaths.h"
 
-namespace mdindex {
+#include "utils/DirectoryReader.h"
 
-std::string childPath(std::string_view folder, std::string_view name)
-{
-    std::string path(folder);
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    path.append(name);
-    return path;
-}
+namespace mdindex {
 
 ItemPaths::ItemPaths(const IndexDatabase& database)
     : m_parentOf(database.prepare("SELECT parent, name FROM items WHERE id = ?")),
@@ -34,7 +27,7 @@ const std::string* ItemPaths::pathOf(std::int64_t id)
     const std::string* folder = pathOf(parent);
     if (!folder)
         return nullptr;
-    return &m_paths.emplace(id, childPath(*folder, name)).first->second;
+    return &m_paths.emplace(id, dirs::childPath(*folder, name)).first->second;
 }
 
 std::optional<std::int64_t> ItemPaths::idAt(std::string_view path,

@@ -1,7 +1,6 @@
 // Paths of the index's items, which it keeps as a folder and a name each (a root's name is
-// its whole path): a folder's path rebuilt from its ancestors and remembered, an item's path
-// as its folder's and its name, and the item at a path, found from the root that holds it
-// down.
+// its whole path): a folder's path rebuilt from its ancestors and remembered, and the item
+// at a path, found from the root that holds it down.
 #pragma once
 
 #include "platform/metadata/index/IndexDatabase.h"
@@ -14,9 +13,6 @@
 #include <vector>
 
 namespace mdindex {
-
-// The path of an entry of the folder.
-std::string childPath(std::string_view folder, std::string_view name);
 
 class ItemPaths
 {

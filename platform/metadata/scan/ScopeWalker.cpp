@@ -1,6 +1,7 @@
 #include "platform/metadata/scan/ScopeWalker.h"
 
 #include "platform/metadata/extractors/SystemFiles.h"
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 
 #include <QThread>
@@ -8,14 +9,10 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace scan {
@@ -71,39 +68,6 @@ private:
     int m_listing = 0;
 };
 
-std::optional<ItemAttributes::Kind> kindFromDirectoryEntry(unsigned char type)
-{
-    switch (type) {
-    case DT_REG:
-        return ItemAttributes::Kind::File;
-    case DT_DIR:
-        return ItemAttributes::Kind::Directory;
-    case DT_LNK:
-        return ItemAttributes::Kind::Symlink;
-    case DT_UNKNOWN:
-        return std::nullopt;
-    default:
-        return ItemAttributes::Kind::Other;
-    }
-}
-
-std::optional<ItemAttributes::Kind> kindFromStatus(int folder, const char* name)
-{
-    struct stat status = {};
-    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
-    return ItemAttributes::kindOfMode(status.st_mode);
-}
-
-std::string childPath(const std::string& folder, const char* name)
-{
-    std::string path = folder;
-    if (path.back() != '/')
-        path.push_back('/');
-    path.append(name);
-    return path;
-}
-
 // Visits the entries of one folder and collects its sub-folders.
 void listFolder(const PendingFolder& folder, int worker, const WalkOptions& options,
                 ItemAttributes& entry, std::vector<PendingFolder>& subfolders,
@@ -113,45 +77,33 @@ void listFolder(const PendingFolder& folder, int worker, const WalkOptions& opti
     const bool leaveOutSystemTrees = options.skipSystemTrees && folder.path == "/";
     // Below a named folder, a folder that was replaced by a link since it was listed is not
     // followed either.
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-    if (!folder.named)
-        flags |= O_NOFOLLOW;
-    const int descriptor = ::open(folder.path.c_str(), flags);
-    if (descriptor < 0)
-        return;
-    DIR* directory = ::fdopendir(descriptor);
-    if (!directory) {
-        ::close(descriptor);
-        return;
-    }
-    while (const dirent* found = ::readdir(directory)) {
-        // Hidden entries, "." and "..".
+    dirs::DirectoryReader directory = dirs::DirectoryReader::open(
+        folder.path.c_str(), folder.named ? dirs::Links::Follow : dirs::Links::DoNotFollow);
+    while (const dirent* found = directory.next()) {
+        // Hidden entries.
         if (found->d_name[0] == '.')
             continue;
-        std::optional<ItemAttributes::Kind> kind = kindFromDirectoryEntry(found->d_type);
-        if (!kind)
-            kind = kindFromStatus(descriptor, found->d_name);
+        const std::optional<ItemAttributes::Kind> kind = directory.typeOf(*found);
         if (!kind)
             continue;
         if (leaveOutSystemTrees &&
-            extractors::isSystemPath(childPath(folder.path, found->d_name))) {
+            extractors::isSystemPath(dirs::childPath(folder.path, found->d_name))) {
             // The removable volumes below /run are the user's: listed, though /run is not.
             if (*kind == ItemAttributes::Kind::Directory &&
                 extractors::kRemovableMediaFolder.starts_with(
-                    childPath(folder.path, found->d_name) + '/'))
+                    dirs::childPath(folder.path, found->d_name) + '/'))
                 subfolders.push_back(
                     PendingFolder{std::string(extractors::kRemovableMediaFolder), false});
             continue;
         }
-        entry.resetForEntry(folder.path, found->d_name, *kind, descriptor);
+        entry.resetForEntry(folder.path, found->d_name, *kind, directory.fd());
         visit(worker, entry);
         if (*kind == ItemAttributes::Kind::Directory) {
-            std::string child = childPath(folder.path, found->d_name);
+            std::string child = dirs::childPath(folder.path, found->d_name);
             if (!isPseudoFileSystemPath(child))
                 subfolders.push_back(PendingFolder{std::move(child), false});
         }
     }
-    ::closedir(directory);
 }
 
 } // namespace
