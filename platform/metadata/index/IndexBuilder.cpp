@@ -189,12 +189,18 @@ bool IndexBuilder::ensureRoots(std::vector<PendingFolder>& pending)
 
 bool IndexBuilder::synchronize()
 {
+    // Into an empty index no lookup needs the folder index until the end, and making it
+    // once from the whole table is cheaper than keeping it up with every insert.
+    Statement anyItem = m_database.prepare("SELECT 1 FROM items LIMIT 1");
+    const bool deferFolderIndex = m_bulk && anyItem.valid() && !anyItem.step() &&
+                                  anyItem.error() == 0 &&
+                                  m_database.execute("DROP INDEX IF EXISTS items_parent");
     if (!prepareStatements())
         return fail();
     std::vector<PendingFolder> pending;
-    if (!ensureRoots(pending))
+    if (!ensureRoots(pending) || !run(std::move(pending)))
         return fail();
-    return run(std::move(pending));
+    return !deferFolderIndex || m_database.execute(kCreateFolderIndex) || fail();
 }
 
 bool IndexBuilder::refreshFolders(const std::vector<std::string>& folders)
@@ -247,14 +253,17 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
     m_folderKeepsTags = extractors::supportsUserAttributes(descriptor);
 
     std::unordered_map<std::string, Row> known;
-    m_children.bind(1, folder.row.id);
-    while (m_children.step()) {
-        std::string name(m_children.text(1));
-        Row row = rowFrom(m_children, dirs::childPath(path, name));
-        known.emplace(std::move(name), std::move(row));
+    bool readFailed = false;
+    if (!folder.fresh) {
+        m_children.bind(1, folder.row.id);
+        while (m_children.step()) {
+            std::string name(m_children.text(1));
+            Row row = rowFrom(m_children, dirs::childPath(path, name));
+            known.emplace(std::move(name), std::move(row));
+        }
+        readFailed = m_children.error() != 0;
+        m_children.reset();
     }
-    const bool readFailed = m_children.error() != 0;
-    m_children.reset();
     if (readFailed)
         return false;
 
@@ -275,7 +284,7 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
                 !insertEntry(folder.row.id, child, name, kind, status, descriptor, inserted))
                 return false;
             if (kind == int(Kind::Directory))
-                pending.push_back(PendingFolder{std::move(inserted), true});
+                pending.push_back(PendingFolder{std::move(inserted), true, true});
             return true;
         }
         Row& row = found->second;
@@ -286,7 +295,7 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
                 !insertEntry(folder.row.id, child, name, kind, status, descriptor, inserted))
                 return false;
             if (kind == int(Kind::Directory))
-                pending.push_back(PendingFolder{std::move(inserted), true});
+                pending.push_back(PendingFolder{std::move(inserted), true, true});
             return true;
         }
         // Sizes are kept for files only.
@@ -347,7 +356,7 @@ IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int k
         values.size = std::int64_t(status.st_size);
     values.stamp = stampOf(status);
 
-    ItemAttributes attributes;
+    ItemAttributes& attributes = m_attributes;
     attributes.resetForEntry(folderOf(path), nameOf(path), Kind(kind), folderDescriptor);
     values.type = attributes.value(mdq::Attribute::ContentType).toString();
     const std::string_view name = nameOf(path);

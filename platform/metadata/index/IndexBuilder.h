@@ -8,6 +8,7 @@
 // Changes are written in batches of transactions; runs on one thread.
 #pragma once
 
+#include "platform/metadata/ItemAttributes.h"
 #include "platform/metadata/index/IndexDatabase.h"
 #include "platform/metadata/index/ItemPaths.h"
 
@@ -34,7 +35,8 @@ public:
 
     // Called with each folder the builder has brought up to date, so it can be watched.
     void setFolderVisitor(std::function<void(const std::string& path)> visitor);
-    // Larger transactions, for a first build that no query reads yet.
+    // Larger transactions, for a first build that no query reads yet; into an empty index,
+    // its folder index is made once at the end.
     void setBulk(bool bulk) { m_bulk = bulk; }
     // Set from another thread to make a pass end early.
     void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
@@ -63,6 +65,8 @@ private:
     {
         Row row;
         bool deep = false;
+        // Added by this pass: nothing of it is in the index yet.
+        bool fresh = false;
     };
 
     bool prepareStatements();
@@ -107,6 +111,8 @@ private:
     bool m_corrupted = false;
     bool m_inTransaction = false;
     bool m_bulk = false;
+    // One set of attributes, reset for each entry read.
+    ItemAttributes m_attributes;
     // Whether the file system of the folder being listed keeps user extended attributes.
     bool m_folderKeepsTags = true;
     int m_changesInTransaction = 0;

@@ -33,7 +33,6 @@ CREATE TABLE IF NOT EXISTS items(
     names TEXT);
 CREATE TABLE IF NOT EXISTS types(id INTEGER PRIMARY KEY, type TEXT NOT NULL UNIQUE,
                                  tree TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS items_parent ON items(parent);
 CREATE VIRTUAL TABLE IF NOT EXISTS name_grams USING fts5(
     names, content='', detail=none, columnsize=0, tokenize='trigram case_sensitive 1');
 CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(
@@ -198,7 +197,7 @@ bool IndexDatabase::open(const QString& path, Mode mode)
 
 bool IndexDatabase::createSchema()
 {
-    if (!execute(kSchema))
+    if (!execute(kSchema) || !execute(kCreateFolderIndex))
         return false;
     // Fewer, larger segments of the text tables: pending text is flushed at 16 MB, and
     // segments are merged eight at a time.

@@ -21,6 +21,10 @@ namespace mdindex {
 inline constexpr char kMillisecondsSql[] =
     "(CASE WHEN stamp >= 0 THEN stamp / 1000000 ELSE -((999999 - stamp) / 1000000) END)";
 
+// The index of the items by folder, which a first build makes after its inserts.
+inline constexpr char kCreateFolderIndex[] =
+    "CREATE INDEX IF NOT EXISTS items_parent ON items(parent)";
+
 // One prepared statement; reset for reuse with each bind.
 class Statement
 {
