@@ -9,8 +9,12 @@
 #include "utils/DirectoryReader.h"
 
 #include <QFile>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,6 +30,9 @@ using Kind = ItemAttributes::Kind;
 // larger ones.
 constexpr int kChangesPerTransaction = 2000;
 constexpr int kChangesPerBulkTransaction = 50000;
+// Threads that read a first build's folders, and how many folders they may read ahead.
+constexpr int kScanThreads = 3;
+constexpr size_t kScansInFlight = 32;
 
 std::int64_t stampOf(const struct stat& status)
 {
@@ -218,14 +225,105 @@ bool IndexBuilder::refreshFolders(const std::vector<std::string>& folders)
     return run(std::move(pending));
 }
 
+// Helper threads that read the folders a first build adds (the system calls and the
+// extraction of each entry), while the builder's thread writes what they read. Threads
+// inherit the builder's CPU and I/O priority.
+class IndexBuilder::FolderScanner
+{
+public:
+    FolderScanner(const IndexBuilder& builder, int threads) : m_builder(builder)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~FolderScanner()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    void submit(PendingFolder folder)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.push_back(std::move(folder));
+        }
+        m_changed.notify_all();
+    }
+
+    // The next folder read, waiting for one.
+    FolderScan takeFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finishedChanged.wait(lock, [this] { return !m_finished.empty(); });
+        FolderScan scan = std::move(m_finished.front());
+        m_finished.pop_front();
+        return scan;
+    }
+
+private:
+    void work()
+    {
+        ItemAttributes attributes;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping)
+                return;
+            PendingFolder folder = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            FolderScan scan = m_builder.scanFreshFolder(std::move(folder), attributes);
+            lock.lock();
+            m_finished.push_back(std::move(scan));
+            m_finishedChanged.notify_one();
+        }
+    }
+
+    const IndexBuilder& m_builder;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::condition_variable m_finishedChanged;
+    std::deque<PendingFolder> m_waiting;
+    std::deque<FolderScan> m_finished;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
 bool IndexBuilder::run(std::vector<PendingFolder> pending)
 {
-    while (!pending.empty()) {
+    // A first build reads its new folders on helper threads, a few folders ahead of the
+    // writing; every other folder is brought up to date here, as it is compared with the
+    // index.
+    std::optional<FolderScanner> scanner;
+    if (m_bulk)
+        scanner.emplace(*this, kScanThreads);
+    size_t inFlight = 0;
+    for (;;) {
         if (m_stop && m_stop->load())
             break;
-        PendingFolder folder = std::move(pending.back());
-        pending.pop_back();
-        if (!syncFolder(folder, pending))
+        while (scanner && inFlight < kScansInFlight && !pending.empty() && pending.back().fresh) {
+            scanner->submit(std::move(pending.back()));
+            pending.pop_back();
+            ++inFlight;
+        }
+        if (!pending.empty() && !(scanner && pending.back().fresh)) {
+            PendingFolder folder = std::move(pending.back());
+            pending.pop_back();
+            if (!syncFolder(folder, pending))
+                return fail();
+            continue;
+        }
+        if (inFlight == 0)
+            break;
+        const FolderScan scan = scanner->takeFinished();
+        --inFlight;
+        if (!writeScan(scan, pending))
             return fail();
     }
     if (m_inTransaction) {
@@ -233,6 +331,64 @@ bool IndexBuilder::run(std::vector<PendingFolder> pending)
             return fail();
         m_inTransaction = false;
     }
+    return true;
+}
+
+IndexBuilder::FolderScan IndexBuilder::scanFreshFolder(PendingFolder folder,
+                                                       ItemAttributes& attributes) const
+{
+    FolderScan scan{std::move(folder)};
+    const std::string& path = scan.folder.row.path;
+    dirs::DirectoryReader directory =
+        dirs::DirectoryReader::open(path.c_str(), dirs::Links::DoNotFollow);
+    struct stat own = {};
+    if (!directory.isOpen() || ::fstat(directory.fd(), &own) != 0)
+        return scan;
+    scan.opened = true;
+    scan.ownStamp = stampOf(own);
+    const bool keepsTags = extractors::supportsUserAttributes(directory.fd());
+    while (const dirent* found = directory.next()) {
+        if (found->d_name[0] == '.')
+            continue;
+        const std::string child = dirs::childPath(path, found->d_name);
+        struct stat status = {};
+        if (isExcluded(child) ||
+            ::fstatat(directory.fd(), found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const std::optional<dirs::EntryType> listed = dirs::listedType(*found);
+        const int kind = int(listed ? *listed : ItemAttributes::kindOfMode(status.st_mode));
+        scan.entries.push_back(
+            ScannedEntry{found->d_name, kind,
+                         readEntry(attributes, child, kind, status, directory.fd(), keepsTags)});
+    }
+    scan.listingFailed = directory.error() != 0;
+    return scan;
+}
+
+bool IndexBuilder::writeScan(const FolderScan& scan, std::vector<PendingFolder>& pending)
+{
+    // Unreadable folders keep no entries.
+    if (!scan.opened)
+        return true;
+    const Row& folder = scan.folder.row;
+    for (const ScannedEntry& entry : scan.entries) {
+        Row inserted;
+        if (!noteChange() || !insertValues(folder.id, dirs::childPath(folder.path, entry.name),
+                                           entry.name, entry.kind, entry.values, inserted))
+            return false;
+        if (entry.kind == int(Kind::Directory))
+            pending.push_back(PendingFolder{std::move(inserted), true, true});
+    }
+    // A folder whose listing failed is listed again by the next pass.
+    if (!scan.listingFailed) {
+        if (!noteChange())
+            return false;
+        m_setListed.bind(1, scan.ownStamp).bind(2, scan.ownStamp).bind(3, folder.id);
+        if (!m_setListed.run())
+            return false;
+    }
+    if (m_visitFolder)
+        m_visitFolder(folder.path);
     return true;
 }
 
@@ -348,15 +504,16 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
     return ok;
 }
 
-IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int kind,
-                                                  const struct stat& status, int folderDescriptor)
+IndexBuilder::EntryValues IndexBuilder::readEntry(ItemAttributes& attributes,
+                                                  const std::string& path, int kind,
+                                                  const struct stat& status, int folderDescriptor,
+                                                  bool folderKeepsTags)
 {
     EntryValues values;
     if (kind == int(Kind::File))
         values.size = std::int64_t(status.st_size);
     values.stamp = stampOf(status);
 
-    ItemAttributes& attributes = m_attributes;
     attributes.resetForEntry(folderOf(path), nameOf(path), Kind(kind), folderDescriptor);
     values.type = attributes.value(mdq::Attribute::ContentType).toString();
     const std::string_view name = nameOf(path);
@@ -371,7 +528,7 @@ IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int k
 
     std::unordered_set<std::string> tokens;
     for (const mdq::Attribute list : {mdq::Attribute::OMUserTags, mdq::Attribute::Keywords}) {
-        if (list == mdq::Attribute::OMUserTags && folderDescriptor >= 0 && !m_folderKeepsTags)
+        if (list == mdq::Attribute::OMUserTags && folderDescriptor >= 0 && !folderKeepsTags)
             continue;
         for (const QString& element : attributes.value(list).toStringList())
             collectWordTokens(viewOf(element.toUtf8()), tokens);
@@ -438,7 +595,14 @@ bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, std
                                int kind, const struct stat& status, int folderDescriptor,
                                Row& inserted)
 {
-    const EntryValues values = readEntry(path, kind, status, folderDescriptor);
+    return insertValues(
+        parent, path, name, kind,
+        readEntry(m_attributes, path, kind, status, folderDescriptor, m_folderKeepsTags), inserted);
+}
+
+bool IndexBuilder::insertValues(std::int64_t parent, const std::string& path, std::string_view name,
+                                int kind, const EntryValues& values, Row& inserted)
+{
     const std::optional<std::int64_t> type = typeNumber(values.type);
     if (!type)
         return false;
@@ -458,7 +622,8 @@ bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, std
 bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& status,
                                int folderDescriptor)
 {
-    const EntryValues values = readEntry(row.path, kind, status, folderDescriptor);
+    const EntryValues values =
+        readEntry(m_attributes, row.path, kind, status, folderDescriptor, m_folderKeepsTags);
     const std::optional<std::int64_t> type = typeNumber(values.type);
     if (!type)
         return false;

@@ -88,8 +88,34 @@ private:
         std::optional<std::string> names;
         std::string tokens;
     };
-    EntryValues readEntry(const std::string& path, int kind, const struct stat& status,
-                          int folderDescriptor);
+    // Everything the index keeps of one entry: a single call, safe on any thread with its
+    // own attributes object. folderKeepsTags: whether the folder's file system keeps user
+    // extended attributes.
+    static EntryValues readEntry(ItemAttributes& attributes, const std::string& path, int kind,
+                                 const struct stat& status, int folderDescriptor,
+                                 bool folderKeepsTags);
+    bool insertValues(std::int64_t parent, const std::string& path, std::string_view name, int kind,
+                      const EntryValues& values, Row& inserted);
+
+    // A folder that this pass added, read on a helper thread: its entries with their values,
+    // for the builder's thread to write.
+    struct ScannedEntry
+    {
+        std::string name;
+        int kind = 0;
+        EntryValues values;
+    };
+    struct FolderScan
+    {
+        PendingFolder folder;
+        bool opened = false;
+        bool listingFailed = false;
+        std::int64_t ownStamp = 0;
+        std::vector<ScannedEntry> entries;
+    };
+    class FolderScanner;
+    FolderScan scanFreshFolder(PendingFolder folder, ItemAttributes& attributes) const;
+    bool writeScan(const FolderScan& scan, std::vector<PendingFolder>& pending);
     // The type's number, recording its conformance tree the first time; none on failure.
     std::optional<std::int64_t> typeNumber(const QString& type);
     bool writeWords(std::int64_t id, const EntryValues& values, bool replacing);
