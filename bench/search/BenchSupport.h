@@ -91,7 +91,9 @@ inline QString shellQuoted(const QString& text)
 }
 
 // One run of a program in a process of its own (nothing warmed up in it), its standard
-// output thrown away: wall time, CPU time (user + system) and peak resident memory.
+// output thrown away: wall time, CPU time (user + system) and peak resident memory. The
+// child is forked, so its peak counts this process's heap until it starts the program: run
+// these while this process is small.
 struct ProcessRun
 {
     double wall = 0;
