@@ -45,8 +45,12 @@ const DocumentFunctions* loadModule()
             continue;
         }
         const DocumentFunctions* functions = entry();
-        if (functions && functions->version == kDocumentFunctionsVersion)
+        if (functions && functions->version == kDocumentFunctionsVersion) {
+            // Kept for the process's life where leak checkers see it.
+            static QLibrary* const loaded = library;
+            Q_UNUSED(loaded);
             return functions;
+        }
         errors.append(candidate + QStringLiteral(": wrong version"));
     }
     qCWarning(lcPlatform).noquote()
