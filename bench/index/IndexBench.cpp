@@ -207,8 +207,10 @@ int main(int argc, char** argv)
                 "plocate %.1f MB; ratio %.2f (target <= 8)\n",
                 double(ours) / 1e6, items ? double(ours) / double(items) : 0.0,
                 static_cast<long long>(items), double(theirs) / 1e6, double(ours) / double(theirs));
+    // The first pass meets what the builds left in the kernel's caches; the second, its own.
     const double rescan = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-    std::printf("rescan without changes, in this process: %.2f s\n", rescan);
+    const double again = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
+    std::printf("rescan without changes, in this process: %.2f s, again %.2f s\n", rescan, again);
 
     // The same hits: every item whose own name holds the text, without a cap.
     QStringList allHits = indexQuery(kNameQuery, {QStringLiteral("/")}, 0);
