@@ -139,6 +139,10 @@ struct ReaderConnection
     QString path;
     dev_t device = 0;
     ino_t inode = 0;
+    // The folders' paths, remembered from query to query while nothing has written the
+    // index in between (its data version tells).
+    std::optional<ItemPaths> paths;
+    std::int64_t dataVersion = -1;
 };
 
 ReaderConnection& threadReader()
@@ -149,6 +153,7 @@ ReaderConnection& threadReader()
 
 void forgetReaderConnection()
 {
+    threadReader().paths.reset();
     threadReader().database.reset();
 }
 
@@ -158,19 +163,34 @@ IndexDatabase* readerConnection()
     const QString path = databasePath();
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        reader.database.reset();
+        forgetReaderConnection();
         return nullptr;
     }
     if (reader.database && reader.path == path && reader.device == status.st_dev &&
         reader.inode == status.st_ino)
         return reader.database.get();
+    forgetReaderConnection();
     auto database = std::make_unique<IndexDatabase>();
-    if (!database->open(path, IndexDatabase::Mode::ReadOnly)) {
-        reader.database.reset();
+    if (!database->open(path, IndexDatabase::Mode::ReadOnly))
         return nullptr;
-    }
-    reader = ReaderConnection{std::move(database), path, status.st_dev, status.st_ino};
+    reader.database = std::move(database);
+    reader.path = path;
+    reader.device = status.st_dev;
+    reader.inode = status.st_ino;
     return reader.database.get();
+}
+
+// The paths of the thread's connection's items.
+ItemPaths& readerPaths(const IndexDatabase& database)
+{
+    ReaderConnection& reader = threadReader();
+    Statement version = database.prepare("PRAGMA data_version");
+    const std::int64_t current = version.step() ? version.integer(0) : -1;
+    if (!reader.paths || current < 0 || current != reader.dataVersion) {
+        reader.paths.emplace(database);
+        reader.dataVersion = current;
+    }
+    return *reader.paths;
 }
 
 } // namespace
@@ -260,7 +280,7 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
     }
     // The items keep their folders' numbers: the folders' paths tell whether they lie in
     // the scope and make the items' paths.
-    ItemPaths paths(database);
+    ItemPaths& paths = readerPaths(database);
     std::unordered_map<std::int64_t, bool> folderInScope;
     auto inScope = [&](std::int64_t folder, const std::string& path) {
         if (wholeIndex)

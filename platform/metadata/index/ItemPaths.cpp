@@ -4,6 +4,12 @@
 
 namespace mdindex {
 
+namespace {
+
+constexpr size_t kRememberedPaths = 65536;
+
+} // namespace
+
 ItemPaths::ItemPaths(const IndexDatabase& database)
     : m_parentOf(database.prepare("SELECT parent, name FROM items WHERE id = ?")),
       m_child(database.prepare("SELECT id FROM items WHERE parent = ? AND name = ?"))
@@ -13,6 +19,10 @@ const std::string* ItemPaths::pathOf(std::int64_t id)
 {
     if (const auto found = m_paths.find(id); found != m_paths.end())
         return &found->second;
+    // Bounded: the folders of a whole computer would be many megabytes. Only paths already
+    // handed out from this call on are kept valid.
+    if (m_paths.size() >= kRememberedPaths)
+        m_paths.clear();
     m_parentOf.bind(1, id);
     if (!m_parentOf.step()) {
         m_parentOf.reset();

@@ -19,8 +19,9 @@ class ItemPaths
 public:
     explicit ItemPaths(const IndexDatabase& database);
 
-    // The item's path; nullptr when the index holds no such item or cannot be read. Kept
-    // for the object's life, so meant for folders, whose paths many items share.
+    // The item's path; nullptr when the index holds no such item or cannot be read. Meant
+    // for folders, whose paths many items share: remembered (up to a bound), and valid
+    // until the next call.
     const std::string* pathOf(std::int64_t id);
 
     // The id of the item at the path below one of the roots (its innermost), or of the root

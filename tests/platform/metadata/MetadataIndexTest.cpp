@@ -487,6 +487,30 @@ TEST_F(MetadataIndexTest, RescanFollowsCreationRenamingChangesAndDeletion)
     }
 }
 
+// Paths are made from the folders' rows, which queries remember from one to the next: a
+// folder removed and another made in its place (whose row takes the old one's number) gives
+// its items' own paths, as does a renamed one.
+TEST_F(MetadataIndexTest, FoldersReplacedOrRenamedGiveTheirItemsNewPaths)
+{
+    write(QStringLiteral("gone/inner.txt"));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    const QString query = QStringLiteral(R"(kMDItemFSName == "inner*")");
+    EXPECT_EQ(viaIndex(query, {m_root}), QStringList{at("gone/inner.txt")});
+
+    ASSERT_TRUE(QDir(at("gone")).removeRecursively());
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    write(QStringLiteral("new/inner.txt"));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    bool fromIndex = false;
+    EXPECT_EQ(viaIndex(query, {m_root}, &fromIndex), QStringList{at("new/inner.txt")});
+    EXPECT_TRUE(fromIndex);
+
+    ASSERT_TRUE(QFile::rename(at("new"), at("shifted")));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    EXPECT_EQ(viaIndex(query, {m_root}), QStringList{at("shifted/inner.txt")});
+    EXPECT_EQ(viaIndex(query, {at("shifted")}), QStringList{at("shifted/inner.txt")});
+}
+
 TEST_F(MetadataIndexTest, ChangeNotificationsReachTheIndex)
 {
     write(QStringLiteral("watched/first.txt"));
@@ -559,8 +583,7 @@ TEST_F(MetadataIndexTest, DamagedOrMissingDatabaseIsRebuilt)
         ASSERT_TRUE(database.execute(
             "DROP TABLE items; CREATE TABLE items(id INTEGER PRIMARY KEY, parent INTEGER, "
             "path BLOB UNIQUE, kind INTEGER); UPDATE meta SET value = '3' WHERE key = 'schema'"));
-        ASSERT_TRUE(
-            mdindex::writeIndexState(database, mdindex::IndexState{true, {m_root}, 1, {}}));
+        ASSERT_TRUE(mdindex::writeIndexState(database, mdindex::IndexState{true, {m_root}, 1, {}}));
     }
     {
         bool fromIndex = true;
