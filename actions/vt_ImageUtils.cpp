@@ -1,8 +1,8 @@
 #include "actions/vt_ImageUtils.h"
 
+#include "actions/ActionsLog.h"
 #include "platform/icons/Icons.h"
 #include "platform/quicklook/QuickLook.h"
-#include "utils/Logging.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
@@ -81,7 +81,7 @@ QImage vt_ImageUtils::createImage(const QString& path, const QSizeF& ofSize)
     const quicklook::Thumbnail thumbnail =
         quicklook::thumbnailer()->thumbnailImageCreate(item.path(), ofSize, iconMode);
     if (thumbnail.damaged)
-        qCInfo(lcActions, "Quicklook threw exception. The file may be corrupt: %s",
+        qCInfo(lcThumbnails, "Quicklook threw exception. The file may be corrupt: %s",
                qUtf8Printable(path));
 
     QImage image = thumbnail.image;
@@ -112,7 +112,7 @@ QImage vt_ImageUtils::workspaceIconForPath(const QString& path, const QSizeF& of
 {
     QString item = path;
     if (item.isEmpty()) {
-        qCInfo(lcActions, "found bug");
+        qCInfo(lcThumbnails, "found bug");
         item = QStringLiteral("/");
     }
     return icons::iconForPath(item, pixelSize(ofSize));

@@ -65,7 +65,7 @@ QString usageText()
         "  --version           show the version\n");
 }
 
-int runCommandLine(int argc, char** argv)
+int runCommandLine(int argc, char** argv, AgentRunner runner)
 {
     QStringList remaining;
     bool headless = false;
@@ -142,5 +142,5 @@ int runCommandLine(int argc, char** argv)
         printTo(stderr, QStringLiteral("vantree: %1\n").arg(problem));
         return 2;
     }
-    return runAgent(context);
+    return runner(context);
 }

@@ -13,10 +13,6 @@ struct CommandContext
     bool headless = false;
 };
 
-// Parses the common options, applies them (settings, logging) and runs the subcommand.
-// Answers the process exit code.
-int runCommandLine(int argc, char** argv);
-
 // The usage text printed by --help.
 QString usageText();
 
@@ -29,3 +25,12 @@ int runOpenCommand(CommandContext& context);     // app/LinkCommands.cpp
 // URLs and paths as the desktop passes them: handed to the running instance, else handled
 // by this process.
 int runHandOver(CommandContext& context); // app/LinkCommands.cpp
+
+// How an executable runs the agent itself: runAgent (the vantree command: headless here, or
+// the desktop session started as its own executable), or the desktop session
+// (vantree-desktop).
+using AgentRunner = int (*)(CommandContext&);
+
+// Parses the common options, applies them (settings, logging) and runs the subcommand, or
+// the agent with runner. Answers the process exit code.
+int runCommandLine(int argc, char** argv, AgentRunner runner = runAgent);

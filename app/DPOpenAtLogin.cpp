@@ -172,9 +172,25 @@ QString DPOpenAtLogin::autostartFolder()
     return base + QStringLiteral("/autostart");
 }
 
+namespace {
+
+QString& commandPathOverride()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
 QString DPOpenAtLogin::applicationPath()
 {
-    return QCoreApplication::applicationFilePath();
+    const QString& path = commandPathOverride();
+    return path.isEmpty() ? QCoreApplication::applicationFilePath() : path;
+}
+
+void DPOpenAtLogin::setApplicationPath(const QString& path)
+{
+    commandPathOverride() = path;
 }
 
 bool DPOpenAtLogin::loginItemExistsWithLoginItemReference(const QString& folder,

@@ -15,8 +15,11 @@ public:
 
     // The user's autostart folder.
     static QString autostartFolder();
-    // The path of the running executable.
+    // The path of the agent's command: the running executable, or the one set by
+    // setApplicationPath (the desktop session runs as a helper executable that the command
+    // starts).
     static QString applicationPath();
+    static void setApplicationPath(const QString& path);
 
     // True when an enabled entry of the folder runs a program whose path begins with path.
     static bool loginItemExistsWithLoginItemReference(const QString& folder, const QString& path);

@@ -1,8 +1,8 @@
 // zep URLs and files handed to the agent: URLs resolve in the background and reveal their
 // best hit, files become links on the clipboard.
 #include "app/vt_AppDelegate.h"
+#include "links/LinksLog.h"
 #include "links/zep_Schema.h"
-#include "utils/Logging.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

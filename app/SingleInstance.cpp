@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/AppLog.h"
 #include "links/zep_Schema.h"
-#include "utils/Logging.h"
 
 #include <QDir>
 #include <QFile>

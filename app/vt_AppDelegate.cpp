@@ -1,11 +1,11 @@
-// The launch sequence, the shell's timers, the first-launch notices and the computer info
-// writes. Mode, tray and menu actions are in app/AppDelegateMenus.cpp.
+// The launch sequence, the agent's timers, the first-launch notices, the computer info
+// writes and the menu actions that need no window. What the desktop shell shows is in
+// app/desktop/.
 #include "app/vt_AppDelegate.h"
 
+#include "app/AppLog.h"
 #include "app/DPOpenAtLogin.h"
-#include "app/DropboxNotRunningPanel.h"
-#include "app/MainWindow.h"
-#include "app/vt_PreferencesController.h"
+#include "links/zep_Schema.h"
 #include "platform/metadata/index/MetadataIndex.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/relocation/Relocation.h"
@@ -15,12 +15,9 @@
 #include "service/vt_Searcher.h"
 #include "storage/vt_ComputerRegistration.h"
 #include "utils/AgentSettings.h"
-#include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 
-#include <QMenu>
-#include <QMessageBox>
-#include <QSystemTrayIcon>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -38,7 +35,6 @@ const int kComputerInfoOnceMs[] = {10 * 1000, 20 * 1000};
 const int kComputerInfoIntervalMs = 60000 * 1000;
 const int kDropboxCheckDelayMs = 4000;
 const int kDropboxNoticeDelayMs = 4000;
-const int kDropboxNoticeShownMs = 30 * 1000;
 
 vt_AppDelegate* gShared = nullptr;
 
@@ -47,33 +43,21 @@ vt_AppDelegate* gShared = nullptr;
 vt_AppDelegate::Desktop vt_AppDelegate::Desktop::system()
 {
     Desktop desktop;
-    desktop.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    desktop.trayAvailable = [] { return false; };
     desktop.openUrl = [](const QUrl& url) { return workspace::openUrl(url); };
     desktop.revealInFileManager = [](const QStringList& paths) {
         workspace::revealInFileManager(paths);
     };
     desktop.alert = [](const QString& title, const QString& text) {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
-        box.exec();
+        qCWarning(lcApp, "%s: %s", qUtf8Printable(title), qUtf8Printable(text));
     };
     return desktop;
 }
 
 vt_AppDelegate::vt_AppDelegate(bool headless, Desktop desktop, QObject* parent)
-    : QObject(parent), m_headless(headless), m_desktop(std::move(desktop)),
-      m_statusText(QStringLiteral("idle")), m_statusImageName(QStringLiteral("status_icon_grey"))
-{
-    if (!m_headless) {
-        buildMenus();
-        m_window = new MainWindow(m_menuActions);
-        connect(m_window, &MainWindow::preferencesRequested, this,
-                &vt_AppDelegate::showPreferences);
-        connect(m_window, &MainWindow::webAppRequested, this, &vt_AppDelegate::openVantreeWebApp);
-        connect(m_window, &MainWindow::filesDropped, this, &vt_AppDelegate::application_openFiles);
-        // Opening either menu refreshes the storage roots and the login item's check mark.
-        connect(m_window->mainMenu(), &QMenu::aboutToShow, this, &vt_AppDelegate::menuWillOpen);
-    }
-}
+    : QObject(parent), m_desktop(std::move(desktop)), m_statusText(QStringLiteral("idle")),
+      m_statusImageName(QStringLiteral("status_icon_grey")), m_headless(headless)
+{}
 
 vt_AppDelegate::~vt_AppDelegate()
 {
@@ -81,11 +65,6 @@ vt_AppDelegate::~vt_AppDelegate()
         gShared = nullptr;
     if (m_notificationToken >= 0)
         NotificationCenter::removeObserver(m_notificationToken);
-    delete m_statusItem;
-    delete m_preferencesController;
-    delete m_dropboxNotRunningPanel;
-    delete m_window;
-    delete m_statusMenu;
 }
 
 vt_AppDelegate* vt_AppDelegate::shared()
@@ -97,12 +76,8 @@ void vt_AppDelegate::applicationDidFinishLaunching()
 {
     relocation::moveToApplicationsFolderIfNecessary();
     gShared = this;
-    if (!m_headless) {
-        // Kept above other windows and not hidden when the agent loses focus.
-        m_dropboxNotRunningPanel = new DropboxNotRunningPanel;
-        connect(m_dropboxNotRunningPanel, &DropboxNotRunningPanel::dismissed, this,
-                &vt_AppDelegate::dropboxNotRunningClicked);
-    }
+    if (!m_headless)
+        createLaunchWindows();
     vt_FileUtils::resetVantreeFolderCache();
     setupUserDefaults();
     transformApp();
@@ -147,22 +122,11 @@ void vt_AppDelegate::ensureDropboxIsRunning()
 
 void vt_AppDelegate::showDropBoxNotRunningNotice()
 {
-    if (!m_dropboxNotRunningPanel) {
-        qCInfo(lcApp, "Dropbox is not running: the web application reaches this computer "
-                      "through the Dropbox folder");
-        return;
-    }
-    m_dropboxNotRunningPanel->show();
-    m_dropboxNotRunningPanel->raise();
-    m_dropboxNotRunningPanel->activateWindow();
-    scheduleOnce(kDropboxNoticeShownMs, &vt_AppDelegate::dropboxNotRunningClicked);
+    qCInfo(lcApp, "Dropbox is not running: the web application reaches this computer "
+                  "through the Dropbox folder");
 }
 
-void vt_AppDelegate::dropboxNotRunningClicked()
-{
-    if (m_dropboxNotRunningPanel)
-        m_dropboxNotRunningPanel->hide();
-}
+void vt_AppDelegate::dropboxNotRunningClicked() {}
 
 int vt_AppDelegate::launchCount()
 {
@@ -222,3 +186,83 @@ void vt_AppDelegate::scheduleRepeating(int milliseconds, void (vt_AppDelegate::*
     connect(timer, &QTimer::timeout, this, action);
     timer->start();
 }
+
+void vt_AppDelegate::runInDock()
+{
+    UserDefaults::setValue(QLatin1String(kRunInDockKey), true);
+    transformApp();
+}
+
+void vt_AppDelegate::runInMenubar()
+{
+    if (!m_desktop.trayAvailable()) {
+        m_desktop.alert(tr("No system tray on this desktop"),
+                        tr("Vantree can run in the system tray only on desktops that show "
+                           "tray icons. Until then it runs as an ordinary window."));
+        return;
+    }
+    UserDefaults::setValue(QLatin1String(kRunInDockKey), false);
+    transformApp();
+}
+
+void vt_AppDelegate::openVanTreeAtLoginAction()
+{
+    DPOpenAtLogin::toggleLoginItem();
+    if (m_openAtLoginAction)
+        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
+}
+
+void vt_AppDelegate::supportAction()
+{
+    m_desktop.openUrl(QUrl(AgentSettings::websiteUrl() + QStringLiteral("/support")));
+}
+
+void vt_AppDelegate::openVantreeWebApp()
+{
+    m_desktop.openUrl(QUrl(AgentSettings::webappUrl()));
+}
+
+void vt_AppDelegate::revealUploadsFolder()
+{
+    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+        m_desktop.revealInFileManager({vt_FileUtils::getDefaultDropBoxUploadsFolder(root)});
+}
+
+void vt_AppDelegate::menuWillOpen()
+{
+    vt_FileUtils::resetVantreeFolderCache();
+    if (m_openAtLoginAction)
+        m_openAtLoginAction->setChecked(DPOpenAtLogin::openAtLoginEnabled());
+}
+
+void vt_AppDelegate::openArguments(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        if (zep_Schema::isZepURL(argument))
+            handleOpenURL(argument);
+        else if (url.isLocalFile())
+            paths << url.toLocalFile();
+        else if (QFileInfo(argument).isAbsolute())
+            paths << argument;
+    }
+    if (!paths.isEmpty())
+        application_openFiles(paths);
+}
+
+void vt_AppDelegate::transformApp() {}
+
+void vt_AppDelegate::showStatusItem(bool) {}
+
+void vt_AppDelegate::updateStatus()
+{
+    m_statusText = vt_Searcher::statusString();
+    ensureComputerInfo();
+}
+
+void vt_AppDelegate::showAboutBox() {}
+
+void vt_AppDelegate::showPreferences() {}

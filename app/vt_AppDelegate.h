@@ -1,21 +1,22 @@
-// The application delegate: runs the launch sequence and every timer of the shell, owns the
-// windows, the menus and the tray icon, and receives the URLs and files handed to the
-// agent. Without a screen (headless) it runs the same sequence minus everything that
-// shows something.
+// The application delegate: runs the launch sequence and every timer of the agent, and
+// receives the URLs and files handed to it. This class is the headless agent, which shows
+// nothing and links no widgets; DesktopAppDelegate (app/desktop/, in the vantree-desktop
+// executable) adds the windows, the menus and the tray icon by overriding the operations
+// that show something.
 #pragma once
 
-#include "app/DropboxNotRunningPanel.h"
-#include "app/MainWindow.h"
-#include "app/vt_PreferencesController.h"
-
 #include <QAction>
-#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QSystemTrayIcon>
 #include <QUrl>
 #include <functional>
+
+class DropboxNotRunningPanel;
+class MainWindow;
+class QMenu;
+class QSystemTrayIcon;
+class vt_PreferencesController;
 
 class vt_AppDelegate : public QObject
 {
@@ -37,7 +38,8 @@ public:
         // Delay between storing the launch count and opening the welcome page.
         int welcomeDelayMs = 1000;
 
-        // The real services of this desktop.
+        // The real services of this desktop, as far as they need no widgets: no tray, and
+        // alerts go to the log. The desktop shell adds the rest (DesktopAppDelegate).
         static Desktop system();
     };
 
@@ -60,9 +62,9 @@ public:
     // Schedules the Dropbox-not-running notice when no Dropbox client runs.
     void ensureDropboxIsRunning();
     // Shows the Dropbox-not-running panel and schedules its hiding.
-    void showDropBoxNotRunningNotice();
+    virtual void showDropBoxNotRunningNotice();
     // Hides the Dropbox-not-running panel.
-    void dropboxNotRunningClicked();
+    virtual void dropboxNotRunningClicked();
     // The stored launch count (0 when absent).
     static int launchCount();
     // Stores the launch count plus one.
@@ -84,22 +86,22 @@ public:
     // --- Mode, tray and menus -------------------------------------------------------------
 
     // Applies dock or menu-bar mode: tray icon, main window.
-    void transformApp();
+    virtual void transformApp();
     // True when the agent runs as an ordinary window: chosen, or no tray on this desktop.
     bool isDockMode() const;
     // Shows or removes the tray icon.
-    void showStatusItem(bool show);
+    virtual void showStatusItem(bool show);
     // Status text and tray image from the request service, then the check-only write.
-    void updateStatus();
+    virtual void updateStatus();
 
     void runInDock();
     void runInMenubar();
     void openVanTreeAtLoginAction();
-    void showAboutBox();
+    virtual void showAboutBox();
     void supportAction();
     void openVantreeWebApp();
     void revealUploadsFolder();
-    void showPreferences();
+    virtual void showPreferences();
     // Runs whenever one of the menus opens: clears the storage root cache and sets the
     // login item's check mark.
     void menuWillOpen();
@@ -112,16 +114,16 @@ public:
     void application_openFiles(const QStringList& paths);
     // Arguments a second process handed over: zep URLs, file URLs and paths. No
     // arguments bring the main window forward in dock mode.
-    void openArguments(const QStringList& arguments);
+    virtual void openArguments(const QStringList& arguments);
 
     // --- What the shell shows (null when headless or not shown) -------------------------
 
-    QSystemTrayIcon* statusItem() const { return m_statusItem; }
-    QMenu* statusMenu() const { return m_statusMenu; }
-    QMenu* mainMenu() const;
-    MainWindow* window() const { return m_window; }
-    vt_PreferencesController* preferencesController() const { return m_preferencesController; }
-    DropboxNotRunningPanel* dropboxNotRunningPanel() const { return m_dropboxNotRunningPanel; }
+    virtual QSystemTrayIcon* statusItem() const { return nullptr; }
+    virtual QMenu* statusMenu() const { return nullptr; }
+    virtual QMenu* mainMenu() const { return nullptr; }
+    virtual MainWindow* window() const { return nullptr; }
+    virtual vt_PreferencesController* preferencesController() const { return nullptr; }
+    virtual DropboxNotRunningPanel* dropboxNotRunningPanel() const { return nullptr; }
     // The action that toggles the login item (checkable).
     QAction* openAtLoginAction() const { return m_openAtLoginAction; }
     // The text the status field shows: "active" or "idle".
@@ -129,23 +131,20 @@ public:
     // Names of the tray icon's image: "status_icon_colour" or "status_icon_grey".
     QString statusImageName() const { return m_statusImageName; }
 
-private:
-    void buildMenus();
+protected:
+    // Makes the windows the launch sequence opens (the Dropbox-not-running panel); the
+    // headless agent has none.
+    virtual void createLaunchWindows() {}
     void scheduleOnce(int milliseconds, void (vt_AppDelegate::*action)());
     void scheduleRepeating(int milliseconds, void (vt_AppDelegate::*action)());
-    void setStatusImage(const QString& name);
 
-    bool m_headless;
     Desktop m_desktop;
-    int m_notificationToken = -1;
     QString m_statusText;
     QString m_statusImageName;
-
-    QPointer<MainWindow> m_window;
-    QPointer<QMenu> m_statusMenu;
-    QPointer<QSystemTrayIcon> m_statusItem;
-    QPointer<vt_PreferencesController> m_preferencesController;
-    QPointer<DropboxNotRunningPanel> m_dropboxNotRunningPanel;
     QPointer<QAction> m_openAtLoginAction;
     QList<QAction*> m_menuActions;
+
+private:
+    bool m_headless;
+    int m_notificationToken = -1;
 };

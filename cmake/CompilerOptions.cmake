@@ -9,3 +9,12 @@ if(VANTREE_SANITIZE)
 endif()
 
 add_compile_definitions(QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY)
+
+# The hardening Debian builds its packages with: checked string and memory functions, stack
+# protectors, and relocations read-only after start-up. The sanitizer build keeps its own
+# runtime checks instead.
+if(NOT VANTREE_SANITIZE)
+    add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                        $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()

@@ -2,9 +2,9 @@
 // of the best hit on the main thread.
 #include "links/LinkComponents.h"
 #include "links/LinkRequestKeys.h"
+#include "links/LinksLog.h"
 #include "links/zep_Schema.h"
 #include "platform/workspace/Workspace.h"
-#include "utils/Logging.h"
 
 #include <QCoreApplication>
 #include <QPromise>

@@ -1,7 +1,7 @@
 #include "service/AesCipher.h"
 
+#include "service/ServiceLog.h"
 #include "utils/AgentSettings.h"
-#include "utils/Logging.h"
 
 #include <algorithm>
 #include <new>

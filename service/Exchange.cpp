@@ -1,8 +1,8 @@
 #include "service/Exchange.h"
 
+#include "service/ServiceLog.h"
 #include "service/vt_Searcher.h"
 #include "utils/AgentSettings.h"
-#include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QByteArrayList>

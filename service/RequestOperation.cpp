@@ -1,9 +1,9 @@
 // Running one request: the storage root of its session, the password gate, the handler of
 // its type, and the result posted back through the request cycle.
 #include "service/RequestLogText.h"
+#include "service/ServiceLog.h"
 #include "service/vt_Searcher.h"
 #include "utils/Clock.h"
-#include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 

@@ -2,11 +2,11 @@
 // storage root's sessions folder; the service lists them to decide whether to poll and
 // deletes the ones that have gone stale.
 #include "platform/workspace/Workspace.h"
+#include "service/ServiceLog.h"
 #include "service/vt_Searcher.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
 #include "utils/DirectoryReader.h"
-#include "utils/Logging.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
 

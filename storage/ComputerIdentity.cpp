@@ -3,8 +3,8 @@
 #include "platform/machine/MachineInfo.h"
 #include "platform/random/SecureRandom.h"
 #include "platform/settings/UserDefaults.h"
+#include "storage/StorageLog.h"
 #include "utils/Base64.h"
-#include "utils/Logging.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 
@@ -29,7 +29,7 @@ QString vt_FileUtils::getPlatformUUID()
     static const QString platformUUID = [] {
         if (const auto uuid = machine_info::platformUUID())
             return *uuid;
-        qCInfo(lcUtils, "failed to get UUID, using computer name");
+        qCInfo(lcStorage, "failed to get UUID, using computer name");
         return vt_SimpleUtils::computerName();
     }();
     return platformUUID;
@@ -73,8 +73,8 @@ std::optional<QByteArray> vt_FileUtils::randomDataOfLength(int count)
     QByteArray bytes(qMax(count, 0), Qt::Uninitialized);
     int error = 0;
     if (!secure_random::fill(bytes.data(), size_t(bytes.size()), &error)) {
-        qCInfo(lcUtils, "Unable to generate random bytes: %d", error);
-        qCInfo(lcUtils, "did not make random string");
+        qCInfo(lcStorage, "Unable to generate random bytes: %d", error);
+        qCInfo(lcStorage, "did not make random string");
         return std::nullopt;
     }
     return bytes;
@@ -84,7 +84,7 @@ QString vt_FileUtils::UUIDString()
 {
     const QUuid uuid = QUuid::createUuid();
     if (uuid.isNull()) {
-        qCInfo(lcUtils, "uuid making failed!!!!");
+        qCInfo(lcStorage, "uuid making failed!!!!");
         return QStringLiteral("UUID failed");
     }
     return uuid.toString(QUuid::WithoutBraces).toUpper();

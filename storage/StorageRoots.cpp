@@ -4,10 +4,10 @@
 // the costly folder search is remembered, in the user default lastBestPath.
 #include "platform/settings/UserDefaults.h"
 #include "platform/workspace/Workspace.h"
+#include "storage/StorageLog.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
 #include "utils/DirectoryReader.h"
-#include "utils/Logging.h"
 #include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"

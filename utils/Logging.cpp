@@ -5,13 +5,6 @@
 #include <mutex>
 #include <syslog.h>
 
-Q_LOGGING_CATEGORY(lcService, "vantree.service")
-Q_LOGGING_CATEGORY(lcSearch, "vantree.search")
-Q_LOGGING_CATEGORY(lcActions, "vantree.actions")
-Q_LOGGING_CATEGORY(lcStorage, "vantree.storage")
-Q_LOGGING_CATEGORY(lcLinks, "vantree.links")
-Q_LOGGING_CATEGORY(lcApp, "vantree.app")
-Q_LOGGING_CATEGORY(lcPlatform, "vantree.platform")
 Q_LOGGING_CATEGORY(lcUtils, "vantree.utils")
 
 namespace {

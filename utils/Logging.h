@@ -1,19 +1,13 @@
-// Logging categories of the agent's modules and the process-wide log sink.
+// The base layer's logging category and the process-wide log sink.
 //
-// Every module logs through its own category (qCInfo(lcService, ...)); the sink writes each
+// Every module logs through its own category, declared beside its code (service/ServiceLog.h,
+// platform/metadata/index/IndexLog.h, ...; docs/devel.md lists them); the sink writes each
 // message text unchanged to the system log (ident "vantree"), and to standard error as well
 // when enabled.
 #pragma once
 
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcService)
-Q_DECLARE_LOGGING_CATEGORY(lcSearch)
-Q_DECLARE_LOGGING_CATEGORY(lcActions)
-Q_DECLARE_LOGGING_CATEGORY(lcStorage)
-Q_DECLARE_LOGGING_CATEGORY(lcLinks)
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
-Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lcUtils)
 
 namespace vtlog {

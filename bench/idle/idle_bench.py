@@ -5,9 +5,11 @@ Runs, side by side for the same time (60 s unless told):
   - the agent with two storage roots and no session (nothing to poll),
   - the agent with two storage roots, one holding a live session, polling a local request
     server once a second,
-  - the peer (bench_idle_peer: a bare Qt process with a one-second timer and a network
-    manager), idle and posting once a second to the same kind of server.
-Prints each figure with its budget and its ratio against the peer in the same mode.
+  - two peers, bare Qt processes with a one-second timer and a network manager, idle and
+    posting once a second to the same kind of server: bench_idle_peer, a QGuiApplication on
+    the offscreen platform, and bench_idle_core_peer, a QCoreApplication without QtGui.
+Prints each figure with its budget and its ratio against each peer in the same mode, and
+beside the peak RSS the memory the process has to itself at the end (Pss, private dirty).
 
 Usage: bench/idle/idle_bench.py [--build BUILD_DIR] [--seconds N]
 """
@@ -27,6 +29,9 @@ import peers  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 RSS_BUDGET_MB = 20.0
+# Peak RSS against the QGuiApplication peer of the same run.
+RSS_PEER_RATIO_BUDGET = 1.2
+PEERS = {"gui peer": "bench_idle_peer", "core peer": "bench_idle_core_peer"}
 CPU_BUDGET = {"no session": 0.05, "polling": 0.15}  # CPU seconds per minute
 WARM_UP_SECONDS = 3.0
 
@@ -43,6 +48,16 @@ def peak_rss_mb(pid):
         if line.startswith("VmHWM:"):
             return int(line.split()[1]) / 1024.0
     return float("nan")
+
+
+def private_memory_mb(pid):
+    """Pss and Private_Dirty of the whole process now, in MB."""
+    values = {}
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        key, _, rest = line.partition(":")
+        if key in ("Pss", "Private_Dirty"):
+            values[key] = int(rest.split()[0]) / 1024.0
+    return values.get("Pss", float("nan")), values.get("Private_Dirty", float("nan"))
 
 
 class PeerProcess:
@@ -74,13 +89,14 @@ def main():
     options = parser.parse_args()
     build = Path(options.build).resolve()
     agent_binary = Path(os.environ.get("VANTREE_BIN", build / "vantree")).resolve()
-    peer_binary = build / "bench_idle_peer"
-    for binary in (agent_binary, peer_binary):
+    peer_binaries = {name: build / target for name, target in PEERS.items()}
+    for binary in (agent_binary, *peer_binaries.values()):
         if not binary.is_file():
-            sys.exit(f"missing {binary}: build the vantree and bench_idle_peer targets")
+            sys.exit(f"missing {binary}: build the vantree and {' '.join(PEERS.values())} "
+                     "targets")
 
     with tempfile.TemporaryDirectory(prefix="vantree-idle-") as scratch:
-        servers = [peers.RequestServer(), peers.RequestServer()]
+        servers = [peers.RequestServer() for _ in range(1 + len(PEERS))]
         quiet_home = peers.Home(Path(scratch) / "quiet")
         quiet_home.add_gdrive_root()
         live_home = peers.Home(Path(scratch) / "live")
@@ -90,9 +106,10 @@ def main():
         runs = {
             ("agent", "no session"): peers.Agent(agent_binary, quiet_home, servers[0].url),
             ("agent", "polling"): peers.Agent(agent_binary, live_home, servers[0].url),
-            ("peer", "no session"): PeerProcess(peer_binary),
-            ("peer", "polling"): PeerProcess(peer_binary, servers[1].url + "/result"),
         }
+        for index, (name, binary) in enumerate(peer_binaries.items(), start=1):
+            runs[(name, "no session")] = PeerProcess(binary)
+            runs[(name, "polling")] = PeerProcess(binary, servers[index].url + "/result")
         figures = {}
         try:
             time.sleep(WARM_UP_SECONDS)
@@ -107,9 +124,9 @@ def main():
                 if not run.running():
                     sys.exit(f"{key[0]} ({key[1]}) ended early")
                 used = cpu_seconds(run.pid) - start[key]
-                figures[key] = (used * 60.0 / elapsed, peak_rss_mb(run.pid))
-            agent_posts = len(servers[0].posts)
-            peer_posts = len(servers[1].posts)
+                figures[key] = (used * 60.0 / elapsed, peak_rss_mb(run.pid),
+                                *private_memory_mb(run.pid))
+            posts = [len(server.posts) for server in servers]
         finally:
             for run in runs.values():
                 run.stop()
@@ -117,22 +134,26 @@ def main():
                 server.stop()
 
     print(f"idle benchmark: {elapsed:.0f} s per process, after {WARM_UP_SECONDS:.0f} s warm-up")
-    print(f"posts received: agent {agent_posts}, peer {peer_posts}")
-    print(f"{'mode':<11} {'':>6} {'CPU s/min':>10} {'budget':>8} {'ratio':>7}  "
-          f"{'peak RSS MB':>11} {'budget':>7} {'ratio':>7}")
+    print("posts received: " + ", ".join(
+        f"{name} {count}" for name, count in zip(["agent", *PEERS], posts)))
+    print(f"{'mode':<11} {'':>9} {'CPU s/min':>10} {'budget':>7}  {'peak RSS MB':>11} "
+          f"{'budget':>7} {'Pss MB':>7} {'priv dirty':>10}  ratios of peak RSS")
     for mode in ("no session", "polling"):
-        cpu, rss = figures[("agent", mode)]
-        peer_cpu, peer_rss = figures[("peer", mode)]
-        # CPU time counts in clock ticks (10 ms): a peer that used none has no ratio.
-        cpu_ratio = f"{cpu / peer_cpu:.2f}x" if peer_cpu > 0 else "n/a"
-        print(f"{mode:<11} {'agent':>6} {cpu:>10.3f} {'<' + str(CPU_BUDGET[mode]):>8} "
-              f"{cpu_ratio:>7}  {rss:>11.1f} {'<' + str(int(RSS_BUDGET_MB)):>7} "
-              f"{rss / peer_rss:>6.2f}x")
-        print(f"{'':<11} {'peer':>6} {peer_cpu:>10.3f} {'':>8} {'':>7}  {peer_rss:>11.1f}")
+        cpu, rss, pss, dirty = figures[("agent", mode)]
+        ratios = "  ".join(f"{rss / figures[(name, mode)][1]:.2f}x {name}" for name in PEERS)
+        print(f"{mode:<11} {'agent':>9} {cpu:>10.3f} {'<' + str(CPU_BUDGET[mode]):>7}  "
+              f"{rss:>11.1f} {'<' + str(int(RSS_BUDGET_MB)):>7} {pss:>7.1f} {dirty:>10.1f}  "
+              f"{ratios}")
+        for name in PEERS:
+            peer_cpu, peer_rss, peer_pss, peer_dirty = figures[(name, mode)]
+            print(f"{'':<11} {name:>9} {peer_cpu:>10.3f} {'':>7}  {peer_rss:>11.1f} {'':>7} "
+                  f"{peer_pss:>7.1f} {peer_dirty:>10.1f}")
     over = [mode for mode in CPU_BUDGET
             if figures[("agent", mode)][0] >= CPU_BUDGET[mode]
-            or figures[("agent", mode)][1] >= RSS_BUDGET_MB]
-    print("over budget: " + (", ".join(over) if over else "none"))
+            or figures[("agent", mode)][1] >= RSS_BUDGET_MB
+            or figures[("agent", mode)][1] >= RSS_PEER_RATIO_BUDGET * figures[("gui peer", mode)][1]]
+    print(f"over budget (CPU, {RSS_BUDGET_MB:.0f} MB, {RSS_PEER_RATIO_BUDGET}x the gui peer): "
+          + (", ".join(over) if over else "none"))
 
 
 if __name__ == "__main__":

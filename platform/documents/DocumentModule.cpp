@@ -1,36 +1,27 @@
 #include "platform/documents/DocumentModule.h"
 
-#include "BuildInfo.h"
-#include "utils/Logging.h"
+#include "utils/PrivateFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <mutex>
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcDocuments, "vantree.documents")
+} // namespace
 
 namespace documents {
 
 namespace {
 
-// The module's file name; beside the executable in a build, and in the private library
-// folder installed (/usr/bin/vantree finds /usr/lib/vantree/libvantree_documents.so).
+// The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
-
-// The folder of the running executable, also when no QCoreApplication exists.
-QString executableFolder()
-{
-    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(executable.canonicalFilePath()).absolutePath();
-}
 
 const DocumentFunctions* loadModule()
 {
-    const QDir folder(executableFolder());
-    const QStringList candidates = {
-        folder.filePath(QLatin1String(kModuleName)),
-        folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") +
-                        QLatin1String(kModuleName)),
-    };
+    const QStringList candidates = paths::privateFileCandidates(QLatin1String(kModuleName));
     QStringList errors;
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate))
@@ -53,7 +44,7 @@ const DocumentFunctions* loadModule()
         }
         errors.append(candidate + QStringLiteral(": wrong version"));
     }
-    qCWarning(lcPlatform).noquote()
+    qCWarning(lcDocuments).noquote()
         << "Document module not loaded; no PDF or photo keyword data:"
         << (errors.isEmpty()
                 ? QStringLiteral("not found at %1").arg(candidates.join(QStringLiteral(" or ")))

@@ -2,12 +2,17 @@
 
 #include "platform/keychain/SecretStore.h"
 #include "platform/settings/UserDefaults.h"
-#include "utils/Logging.h"
 
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <atomic>
 #include <mutex>
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcKeychain, "vantree.keychain")
+} // namespace
 
 namespace {
 
@@ -67,7 +72,7 @@ std::unique_ptr<SecretStore> chooseStore(const Inputs& inputs)
     if (std::unique_ptr<SecretStore> forced = storeNamed(inputs.forcedStore))
         return forced;
     if (!inputs.forcedStore.isEmpty() && inputs.forcedStore != QLatin1String("auto"))
-        qCWarning(lcPlatform,
+        qCWarning(lcKeychain,
                   "unknown VANTREE_SECRET_STORE value %s, choosing the store "
                   "automatically",
                   qUtf8Printable(inputs.forcedStore));
@@ -89,7 +94,7 @@ SecretStore& currentStore()
         std::unique_ptr<SecretStore> chosen = chooseStore(inputs);
         // A save that only recorded the store in use is no new choice to log.
         if (!current.store || chosen->description() != current.store->description())
-            qCInfo(lcPlatform, "%s", qUtf8Printable(chosen->description()));
+            qCInfo(lcKeychain, "%s", qUtf8Printable(chosen->description()));
         current.store = std::move(chosen);
         current.inputs = inputs;
     }
@@ -145,12 +150,12 @@ ls_Keychain::WriteResult ls_Keychain::setString(const QString& text, const QStri
             UserDefaults::setValue(QLatin1String(kSavedInKey), store.name());
     }
     if (result == WriteResult::Unanswered)
-        qCWarning(lcPlatform,
+        qCWarning(lcKeychain,
                   "error setting password %s; the keyring may still apply the change when its "
                   "prompt is answered",
                   qUtf8Printable(error));
     else if (result == WriteResult::Failed)
-        qCWarning(lcPlatform, "error setting password %s", qUtf8Printable(error));
+        qCWarning(lcKeychain, "error setting password %s", qUtf8Printable(error));
     return result;
 }
 
@@ -164,7 +169,7 @@ ls_Keychain::ReadResult ls_Keychain::stringForKey(const QString& key)
     else
         result = currentStore().read(key, lock.remaining(), error);
     if (result.failed())
-        qCWarning(lcPlatform, "error getting password %s", qUtf8Printable(error));
+        qCWarning(lcKeychain, "error getting password %s", qUtf8Printable(error));
     return result;
 }
 

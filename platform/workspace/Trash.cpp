@@ -9,11 +9,11 @@
 // whose records name the path relative to the volume's top folder.
 #include "platform/workspace/Workspace.h"
 #include "utils/Clock.h"
-#include "utils/Logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <cerrno>
@@ -21,6 +21,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// This module's logging category.
+namespace {
+Q_LOGGING_CATEGORY(lcWorkspace, "vantree.workspace")
+} // namespace
 
 namespace workspace {
 
@@ -202,12 +207,13 @@ bool moveToTrash(const QString& path)
         return false;
     const QString homeTrash = preparedHomeTrash();
     if (homeTrash.isEmpty()) {
-        qCWarning(lcPlatform, "cannot set up the Trash folder; %s not moved", qUtf8Printable(path));
+        qCWarning(lcWorkspace, "cannot set up the Trash folder; %s not moved",
+                  qUtf8Printable(path));
         return false;
     }
     const std::optional<TrashFolder> trash = trashFor(item, homeTrash);
     if (!trash) {
-        qCWarning(lcPlatform, "no Trash folder takes %s; not moved", qUtf8Printable(path));
+        qCWarning(lcWorkspace, "no Trash folder takes %s; not moved", qUtf8Printable(path));
         return false;
     }
     const QByteArray record = recordText(recordedPath(item, *trash));

@@ -1,8 +1,8 @@
 #include "actions/vt_ImageUtils.h"
 #include "platform/quicklook/QuickLook.h"
-#include "tests/platform/quicklook/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -2,7 +2,7 @@
 
 #include "actions/vt_ImageUtils.h"
 #include "service/vt_Searcher.h"
-#include "tests/platform/quicklook/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/TempHome.h"
 #include "utils/Base64.h"
 

@@ -1,6 +1,6 @@
 // The main window: dropped local files are handed on as opened files; other drops are
 // refused.
-#include "app/MainWindow.h"
+#include "app/desktop/MainWindow.h"
 
 #include "tests/support/QtPrinters.h"
 

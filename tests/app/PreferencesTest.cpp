@@ -1,6 +1,6 @@
 // The preferences window: the stored password shown masked, and every save trigger storing
 // the field and rewriting the computer info files in every storage root.
-#include "app/vt_PreferencesController.h"
+#include "app/desktop/vt_PreferencesController.h"
 #include "platform/keychain/ls_Keychain.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/platform/keychain/PromptingStore.h"

@@ -31,7 +31,9 @@ vt_AppDelegate::Desktop ShellTest::fakeDesktop()
 
 std::unique_ptr<vt_AppDelegate> ShellTest::makeDelegate(bool headless)
 {
-    return std::make_unique<vt_AppDelegate>(headless, fakeDesktop());
+    if (headless)
+        return std::make_unique<vt_AppDelegate>(true, fakeDesktop());
+    return std::make_unique<DesktopAppDelegate>(fakeDesktop());
 }
 
 QStringList ShellTest::addStorageRoots()

@@ -2,8 +2,8 @@
 // roots, and a desktop whose browser, file manager, alerts and tray are recorded fakes.
 #pragma once
 
-#include "app/vt_AppDelegate.h"
-#include "tests/platform/keychain/FileStoreHome.h"
+#include "app/desktop/DesktopAppDelegate.h"
+#include "tests/support/FileStoreHome.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonObject>

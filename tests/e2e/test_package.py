@@ -22,6 +22,7 @@ REPOSITORY = Path(__file__).resolve().parents[2]
 REQUIRED_FILES = [
     "usr/bin/vantree",
     "usr/lib/vantree/libvantree_documents.so",
+    "usr/lib/vantree/vantree-desktop",
     "usr/share/applications/vantree.desktop",
     "usr/share/icons/hicolor/scalable/apps/vantree.svg",
     "usr/share/icons/hicolor/256x256/apps/vantree.png",

@@ -3,9 +3,9 @@
 #include "links/LinkRequestKeys.h"
 #include "links/zep_Schema.h"
 #include "tests/links/LinkFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 
 #include <QDir>
 #include <QThreadPool>

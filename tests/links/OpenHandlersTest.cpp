@@ -2,9 +2,9 @@
 // background.
 #include "app/vt_AppDelegate.h"
 #include "tests/links/LinkFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

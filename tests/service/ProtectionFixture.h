@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/keychain/ls_Keychain.h"
-#include "tests/platform/keychain/FileStoreHome.h"
+#include "tests/support/FileStoreHome.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "service/Exchange.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 #include "utils/AgentSettings.h"
 
 #include <QSemaphore>

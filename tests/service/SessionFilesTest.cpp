@@ -1,7 +1,7 @@
 #include "service/vt_Searcher.h"
-#include "tests/storage/StorageFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/StorageFixtures.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 #include "utils/Clock.h"
 
 #include <QDir>

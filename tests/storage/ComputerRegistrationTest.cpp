@@ -1,7 +1,7 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/settings/UserDefaults.h"
 #include "storage/vt_ComputerRegistration.h"
-#include "tests/storage/StorageFixtures.h"
+#include "tests/support/StorageFixtures.h"
 #include "utils/Clock.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"

@@ -1,6 +1,6 @@
 #include "platform/settings/UserDefaults.h"
-#include "tests/storage/StorageFixtures.h"
-#include "tests/utils/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/StorageFixtures.h"
 #include "utils/vt_FileUtils.h"
 
 #include <QDir>
@@ -56,7 +56,8 @@ void linkInHome(const TempHome& home, const QString& relative, const QByteArray&
 {
     const QString path = home.file(relative);
     QDir().mkpath(QFileInfo(path).path());
-    ::symlink(target.constData(), QFile::encodeName(path).constData());
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(path).constData()), 0)
+        << path.toStdString();
 }
 
 // A home folder with a default Dropbox folder, a team folder, and names that must not count

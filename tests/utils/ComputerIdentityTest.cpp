@@ -1,7 +1,7 @@
 #include "platform/random/SecureRandom.h"
 #include "platform/settings/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 

@@ -1,8 +1,8 @@
 // Runs in a process of its own: the platform UUID is read once per process, and this test
 // needs that first read to find no machine id.
 #include "platform/settings/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
 

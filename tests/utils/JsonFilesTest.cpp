@@ -1,5 +1,5 @@
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 #include "utils/Base64.h"
 #include "utils/vt_FileUtils.h"
 

@@ -1,7 +1,7 @@
 #include "utils/OutsideFiles.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/utils/LogCapture.h"
 
 #include <QFile>
 #include <functional>

@@ -337,7 +337,8 @@ bool IndexBuilder::run(std::vector<PendingFolder> pending)
 IndexBuilder::FolderScan IndexBuilder::scanFreshFolder(PendingFolder folder,
                                                        ItemAttributes& attributes) const
 {
-    FolderScan scan{std::move(folder)};
+    FolderScan scan;
+    scan.folder = std::move(folder);
     const std::string& path = scan.folder.row.path;
     dirs::DirectoryReader directory =
         dirs::DirectoryReader::open(path.c_str(), dirs::Links::DoNotFollow);

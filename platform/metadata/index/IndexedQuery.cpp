@@ -2,6 +2,7 @@
 
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/IndexLog.h"
 #include "platform/metadata/index/IndexSettings.h"
 #include "platform/metadata/index/IndexState.h"
 #include "platform/metadata/index/ItemPaths.h"
@@ -11,7 +12,6 @@
 #include "platform/metadata/scan/ScopeWalker.h"
 #include "platform/metadata/scan/SearchScope.h"
 #include "utils/DirectoryReader.h"
-#include "utils/Logging.h"
 #include "utils/NativePaths.h"
 
 #include <QFile>
@@ -326,8 +326,7 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
         work(0);
     }
     if (statement.error() != 0) {
-        qCWarning(lcPlatform, "Metadata index query failed (%d); scanning instead",
-                  statement.error());
+        qCWarning(lcIndex, "Metadata index query failed (%d); scanning instead", statement.error());
         return false;
     }
     for (size_t i = 1; i < collectors.size(); ++i)

@@ -2,11 +2,11 @@
 
 #include "platform/metadata/index/IndexBuilder.h"
 #include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/IndexLog.h"
 #include "platform/metadata/index/IndexSettings.h"
 #include "platform/metadata/index/IndexState.h"
 #include "platform/metadata/index/IndexWatcher.h"
 #include "utils/Clock.h"
-#include "utils/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +88,7 @@ public:
                     // Its pages go into the database file without waiting for the disk
                     // either: the kernel writes them back in its own time.
                     m_database.execute("PRAGMA wal_checkpoint(TRUNCATE)");
-                    qCInfo(lcPlatform, "Metadata index ready: %lld items in %.1f s",
+                    qCInfo(lcIndex, "Metadata index ready: %lld items in %.1f s",
                            static_cast<long long>(items), double(timer.elapsed()) / 1000.0);
                 }
             }
@@ -98,7 +98,7 @@ public:
             if (!builder.corrupted() || !recreate())
                 break;
         }
-        qCWarning(lcPlatform, "Metadata index could not be written: %s", qPrintable(m_path));
+        qCWarning(lcIndex, "Metadata index could not be written: %s", qPrintable(m_path));
         return false;
     }
 
@@ -125,7 +125,7 @@ private:
 
     bool recreate()
     {
-        qCInfo(lcPlatform, "Metadata index rebuilt from scratch: %s", qPrintable(m_path));
+        qCInfo(lcIndex, "Metadata index rebuilt from scratch: %s", qPrintable(m_path));
         m_database.close();
         IndexDatabase::removeFiles(m_path);
         return m_database.open(m_path, IndexDatabase::Mode::ReadWrite);
@@ -162,7 +162,7 @@ private:
         lowerThreadPriority();
         IndexMaintainer maintainer;
         if (!maintainer.open()) {
-            qCWarning(lcPlatform, "Metadata index could not be opened: %s",
+            qCWarning(lcIndex, "Metadata index could not be opened: %s",
                       qPrintable(databasePath()));
             return;
         }

@@ -162,9 +162,14 @@ std::optional<SqlCondition> textComparison(Attribute attribute, const mdq::TextP
             return SqlCondition{"type = (SELECT id FROM types WHERE type = ?)", {utf8Of(*exact)}};
         return std::nullopt;
     case Attribute::ContentTypeTree:
-        if (const std::optional<QString>& exact = pattern.exactText())
+        if (const std::optional<QString>& exact = pattern.exactText()) {
+            // Bounded by "|", as the tree stores each type.
+            std::string bounded(1, '|');
+            bounded += utf8Of(*exact);
+            bounded.push_back('|');
             return SqlCondition{"type IN (SELECT id FROM types WHERE instr(tree, ?) > 0)",
-                                {"|" + utf8Of(*exact) + "|"}};
+                                {std::move(bounded)}};
+        }
         return std::nullopt;
     default:
         return std::nullopt;

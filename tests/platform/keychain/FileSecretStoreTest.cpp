@@ -1,6 +1,6 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/settings/UserDefaults.h"
-#include "tests/platform/keychain/FileStoreHome.h"
+#include "tests/support/FileStoreHome.h"
 
 #include <QDir>
 #include <QFile>

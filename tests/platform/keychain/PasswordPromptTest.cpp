@@ -2,10 +2,10 @@
 // change waits for the prompt, the agent's own calls keep their short bound, and a change
 // that went unanswered says the keyring may still apply it.
 #include "platform/keychain/ls_Keychain.h"
-#include "tests/platform/keychain/FileStoreHome.h"
 #include "tests/platform/keychain/PromptingStore.h"
+#include "tests/support/FileStoreHome.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/utils/LogCapture.h"
 
 #include <QtConcurrent>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "platform/metadata/extractors/TextContent.h"
 #include "platform/metadata/extractors/UserTags.h"
 #include "platform/quicklook/DrawingFile.h"
-#include "tests/platform/quicklook/ImageFixtures.h"
 #include "tests/support/Gzip.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <QDateTime>
 #include <QDir>

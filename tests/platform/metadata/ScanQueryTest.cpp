@@ -25,8 +25,9 @@ void writeFile(const QString& path, const QByteArray& contents = "x",
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(contents);
     file.flush();
-    if (modified.isValid())
+    if (modified.isValid()) {
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
 }
 
 // Runs the query below the folders and answers the hits' paths relative to base, in order.
@@ -211,8 +212,9 @@ TEST_F(ScanQuery, OddNamesAndUnreadableFolders)
     EXPECT_TRUE(hits.contains(QStringLiteral("odd-") + QChar(0xDCFF) + QChar(0xDCFE) +
                               QStringLiteral("-name.txt")))
         << hits.join(u',').toStdString();
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(hits.contains(QStringLiteral("locked/inside-odd.txt")));
+    }
 }
 
 TEST_F(ScanQuery, NameQueriesOpenNoFile)

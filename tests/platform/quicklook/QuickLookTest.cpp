@@ -1,8 +1,8 @@
 #include "platform/quicklook/QuickLook.h"
 
 #include "platform/quicklook/DrawingFile.h"
-#include "tests/platform/quicklook/ImageFixtures.h"
 #include "tests/support/Gzip.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/TempHome.h"
 
 #include <QCryptographicHash>

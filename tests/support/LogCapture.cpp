@@ -1,4 +1,4 @@
-#include "tests/utils/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <atomic>
 

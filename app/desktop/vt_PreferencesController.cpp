@@ -1,4 +1,4 @@
-#include "app/vt_PreferencesController.h"
+#include "app/desktop/vt_PreferencesController.h"
 
 #include "app/vt_AppDelegate.h"
 #include "platform/keychain/ls_Keychain.h"

@@ -1,4 +1,4 @@
-#include "app/DropboxNotRunningPanel.h"
+#include "app/desktop/DropboxNotRunningPanel.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

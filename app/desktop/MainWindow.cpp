@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "app/desktop/MainWindow.h"
 
 #include "utils/AgentSettings.h"
 

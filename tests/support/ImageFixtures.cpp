@@ -1,4 +1,4 @@
-#include "tests/platform/quicklook/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <QBuffer>
 #include <QDir>

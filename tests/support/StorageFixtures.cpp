@@ -1,4 +1,4 @@
-#include "tests/storage/StorageFixtures.h"
+#include "tests/support/StorageFixtures.h"
 
 #include "utils/Clock.h"
 
