@@ -207,7 +207,13 @@ bool IndexBuilder::synchronize()
     std::vector<PendingFolder> pending;
     if (!ensureRoots(pending) || !run(std::move(pending)))
         return fail();
-    return !deferFolderIndex || m_database.execute(kCreateFolderIndex) || fail();
+    // Such a build also merges each text table into one segment, which its lookups then
+    // read at once.
+    return !deferFolderIndex ||
+           (m_database.execute("INSERT INTO name_grams(name_grams) VALUES ('optimize')") &&
+            m_database.execute("INSERT INTO words(words) VALUES ('optimize')") &&
+            m_database.execute(kCreateFolderIndex)) ||
+           fail();
 }
 
 bool IndexBuilder::refreshFolders(const std::vector<std::string>& folders)
