@@ -1,5 +1,6 @@
 // The search request: picks the list (computer list, listing or metadata search), cuts out
 // the requested page, polishes it and adds the result keys with the computer's fields.
+#include "search/DirectoryScan.h"
 #include "search/FinderOrder.h"
 #include "search/Paging.h"
 #include "service/vt_Searcher.h"
@@ -29,6 +30,8 @@ void vt_Searcher::handleSearchRequest(QJsonObject& request)
     const QString storageRoot = textOf(request, "vantree_folder");
     const bool computerList = searchDir == kComputerList;
 
+    const bool listing = !computerList && !searchDir.isEmpty() && fileType.isEmpty() &&
+                         nameSearch.isEmpty() && searchString.isEmpty();
     ItemRecords list;
     if (computerList) {
         list = doComputerList();
@@ -53,6 +56,10 @@ void vt_Searcher::handleSearchRequest(QJsonObject& request)
         itemsJson.append(item.toJson());
     request.insert(QLatin1String("items"), itemsJson);
     request.insert(QLatin1String("total_item_count"), qint64(list.size()));
+    // An empty listing of a folder that could not be read says so, so that a page can tell
+    // it from an empty folder; the web application ignores keys it does not know.
+    if (listing && list.isEmpty() && dirscan::isUnreadableFolder(searchDir))
+        request.insert(QLatin1String("unreadable"), true);
     request.insert(QLatin1String("num_pages"), page.numPages);
     request.insert(QLatin1String("page_size"), page.pageSize);
     request.insert(

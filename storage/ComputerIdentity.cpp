@@ -59,6 +59,11 @@ QString vt_FileUtils::getComputerUUID()
     return storedComputerID(key);
 }
 
+QString vt_FileUtils::storedComputerUUID()
+{
+    return storedComputerID(prefsKeyForComputerID());
+}
+
 QString vt_FileUtils::randomURLSafeString()
 {
     if (const auto bytes = randomDataOfLength(24))

@@ -30,6 +30,8 @@ public:
     static QString keyForComputerPassword();
     // The computer identifier, made and stored on first use.
     static QString getComputerUUID();
+    // The stored computer identifier, or "" before the first use made one.
+    static QString storedComputerUUID();
     // A new identifier: 24 secure random bytes in URL-safe Base64 (32 characters).
     static QString randomURLSafeString();
     // That many bytes from the secure random source, or nothing when it fails.
@@ -79,11 +81,12 @@ public:
     static QStringList dropBoxFolderVanTreeAll();
     // ~/GDrive when it exists.
     static std::optional<QString> googleDriveFolder();
-    // ~/GDrive/Apps/vantree (created when missing) when ~/GDrive exists.
-    static std::optional<QString> googleDriveFolderVanTree();
-    // The storage root list: the Dropbox storage roots, then the Google Drive one.
-    static QStringList storageFoldersDropBoxGDriveEtc();
-    // True when a running process's executable path, lower-cased, contains "dropbox".
+    // ~/GDrive/Apps/vantree (created when missing, unless told not to) when ~/GDrive exists.
+    static std::optional<QString> googleDriveFolderVanTree(bool createWhenMissing = true);
+    // The storage root list: the Dropbox storage roots, then the Google Drive one (created
+    // when missing, unless told not to).
+    static QStringList storageFoldersDropBoxGDriveEtc(bool createWhenMissing = true);
+    // True when one of the user's processes is a Dropbox client (storage/DropboxClient.h).
     static bool isDropboxRunning();
 
     // --- Data folder layout --------------------------------------------------------------

@@ -20,6 +20,10 @@ namespace {
 // The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
 
+// The loaded module, held for the life of the process, where leak checkers see it. Its
+// destruction at exit leaves the library loaded, as QLibrary does without unload().
+std::unique_ptr<QLibrary> gLoadedModule;
+
 const DocumentFunctions* loadModule()
 {
     const QStringList candidates = paths::privateFileCandidates(QLatin1String(kModuleName));
@@ -27,9 +31,7 @@ const DocumentFunctions* loadModule()
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate))
             continue;
-        // Never unloaded (a QLibrary destroyed leaves its library loaded), and kept: the
-        // table and the Qt objects it returns point into it.
-        static std::unique_ptr<QLibrary> loaded;
+        // Never unloaded: the table and the Qt objects it returns point into it.
         auto* library = new QLibrary(candidate);
         const auto entry =
             reinterpret_cast<DocumentFunctionsEntry>(library->resolve(kDocumentFunctionsSymbol));
@@ -40,11 +42,10 @@ const DocumentFunctions* loadModule()
         }
         const DocumentFunctions* functions = entry();
         if (functions && functions->version == kDocumentFunctionsVersion) {
-            loaded.reset(library);
+            gLoadedModule.reset(library);
             return functions;
         }
         errors.append(candidate + QStringLiteral(": wrong version"));
-        delete library;
     }
     qCWarning(lcDocuments).noquote()
         << "Document module not loaded; no PDF or photo keyword data:"
