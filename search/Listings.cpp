@@ -1,10 +1,13 @@
 // The listings a search request answers without search text: the computer list, the roots,
 // plain folders, and the iCloud and iPhoto folders, which list differently.
+#include "search/Listings.h"
+
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/workspace/Workspace.h"
 #include "search/DirectoryScan.h"
+#include "search/ItemRecords.h"
 #include "search/RecordMaking.h"
-#include "service/vt_Searcher.h"
+#include "search/SpotlightSearch.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 #include "utils/vt_FileUtils.h"
@@ -45,7 +48,7 @@ bool lastComponentIsMasters(const QString& path)
 
 } // namespace
 
-ItemRecords vt_Searcher::doListing(const QString& path)
+ItemRecords search::doListing(const QString& path)
 {
     if (path.isEmpty())
         return doRoots();
@@ -57,7 +60,7 @@ ItemRecords vt_Searcher::doListing(const QString& path)
     return doFolderListing(path);
 }
 
-ItemRecords vt_Searcher::doComputerList()
+ItemRecords search::doComputerList()
 {
     // The empty path, sent back as search_dir, asks for the roots.
     ItemRecord computer;
@@ -71,7 +74,7 @@ ItemRecords vt_Searcher::doComputerList()
     return {computer};
 }
 
-ItemRecords vt_Searcher::doRoots()
+ItemRecords search::doRoots()
 {
     ItemRecords roots;
     const QStringList rootPaths = vt_FileUtils::homeVolumePaths();
@@ -83,7 +86,7 @@ ItemRecords vt_Searcher::doRoots()
     return roots;
 }
 
-ItemRecords vt_Searcher::doFolderListing(const QString& path)
+ItemRecords search::doFolderListing(const QString& path)
 {
     ItemRecords listing;
     records::IPhotoLibrary library;
@@ -96,7 +99,7 @@ ItemRecords vt_Searcher::doFolderListing(const QString& path)
     return listing;
 }
 
-ItemRecords vt_Searcher::doICloudListing(const QString& path)
+ItemRecords search::doICloudListing(const QString& path)
 {
     ItemRecords listing = doFolderListing(path);
     // App folders are named like com~apple~TextEdit: show the last part.
@@ -105,7 +108,7 @@ ItemRecords vt_Searcher::doICloudListing(const QString& path)
     return listing;
 }
 
-ItemRecords vt_Searcher::doIPhotoListing(const QString& path)
+ItemRecords search::doIPhotoListing(const QString& path)
 {
     // The library opens on its Masters folder; Masters and the folders directly inside it
     // list as folders; a folder two levels below Masters shows every image beneath it.
@@ -121,7 +124,7 @@ ItemRecords vt_Searcher::doIPhotoListing(const QString& path)
     return doFolderListing(path);
 }
 
-QStringList vt_Searcher::getSubFolders(const QString& path)
+QStringList search::getSubFolders(const QString& path)
 {
     const QString folder = path.isEmpty() ? QStringLiteral("/") : path;
     QStringList subFolders;

@@ -1,8 +1,12 @@
 // The search request: picks the list (computer list, listing or metadata search), cuts out
 // the requested page, polishes it and adds the result keys with the computer's fields.
+#include "search/SearchRequest.h"
+
 #include "search/FinderOrder.h"
+#include "search/Listings.h"
 #include "search/Paging.h"
-#include "service/vt_Searcher.h"
+#include "search/ResultPolishing.h"
+#include "search/SpotlightSearch.h"
 #include "utils/Clock.h"
 #include "utils/vt_FileUtils.h"
 #include "utils/vt_SimpleUtils.h"
@@ -20,7 +24,7 @@ QString textOf(const QJsonObject& request, const char* key)
 
 } // namespace
 
-void vt_Searcher::handleSearchRequest(QJsonObject& request)
+void search::handleSearchRequest(QJsonObject& request)
 {
     const QString searchDir = textOf(request, "search_dir");
     const QString fileType = textOf(request, "file_type");
