@@ -7,9 +7,9 @@
 #include "actions/NameVariants.h"
 #include "platform/fileops/FileOperations.h"
 #include "search/UploadsMatchCache.h"
+#include "storage/DataFolderLayout.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void actions::handleCopyToDropboxRequest(QJsonObject& request)
     }
     QString folder = request.value(QStringLiteral("dest_path")).toString();
     if (folder.isEmpty())
-        folder = vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot);
+        folder = storage::getDefaultDropBoxUploadsFolder(storageRoot);
     if (folder.isEmpty()) {
         request.insert(kErrorKey,
                        QStringLiteral("Not copied, error was there is no folder to copy into"));

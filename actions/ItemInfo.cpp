@@ -1,9 +1,9 @@
 // The info request: the item's name, total size and, for a folder, how many items it holds.
 #include "actions/ItemInfo.h"
 
+#include "actions/ItemSize.h"
 #include "platform/workspace/Workspace.h"
 #include "utils/PathRules.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QUrl>
 
@@ -35,10 +35,9 @@ QJsonArray actions::infos(const QUrl& fileUrl)
 
     qint64 count = 0;
     bool cutOff = false;
-    const quint64 total = vt_SimpleUtils::sizeOfItem(path, kMeasureTimeLimit, &count, &cutOff);
+    const quint64 total = actions::sizeOfItem(path, kMeasureTimeLimit, &count, &cutOff);
     addItemLine(QStringLiteral("Size"),
-                markedAsLowerBound(vt_SimpleUtils::stringFromByteCount(double(total)), cutOff),
-                lines);
+                markedAsLowerBound(actions::stringFromByteCount(double(total)), cutOff), lines);
 
     if (paths::isFolderAtPath(paths::expandTilde(path)))
         addItemLine(QStringLiteral("Number of Files"),

@@ -4,13 +4,14 @@
 // excepted), and that keep the move inside the Dropbox folder.
 #include "actions/MoveFromCloud.h"
 
+#include "actions/MoveOutFolder.h"
 #include "actions/NameVariants.h"
 #include "platform/fileops/FileOperations.h"
 #include "search/UploadsMatchCache.h"
+#include "storage/StorageRoots.h"
 #include "utils/AgentSettings.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,8 +127,7 @@ MoveJudgement judgeMoveSource(const QString& source, const QString& dropboxFolde
 
 QString dropboxFolderOf(const QJsonObject& request)
 {
-    return vt_FileUtils::dropBoxFolderGET(
-        request.value(QStringLiteral("vantree_folder")).toString());
+    return storage::dropBoxFolderGET(request.value(QStringLiteral("vantree_folder")).toString());
 }
 
 } // namespace
@@ -146,7 +146,7 @@ void actions::handleMoveFromDropboxRequest(QJsonObject& request, const QJsonObje
     }
     QString folder = request.value(QStringLiteral("dest_path")).toString();
     if (folder.isEmpty())
-        folder = vt_FileUtils::getDefaultMoveFromFolder();
+        folder = actions::getDefaultMoveFromFolder();
 
     const QString destination = getPathThatsUnused(
         paths::appendingPathComponent(folder, paths::lastPathComponent(judgement.item)));

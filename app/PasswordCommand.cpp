@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "platform/keychain/ls_Keychain.h"
 #include "storage/vt_ComputerRegistration.h"
-#include "utils/vt_FileUtils.h"
+#include "storage/vt_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/metadata/index/IndexState.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
+#include "storage/vt_FileUtils.h"
+#include "storage/vt_SimpleUtils.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

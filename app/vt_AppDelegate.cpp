@@ -14,8 +14,8 @@
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
 #include "storage/vt_ComputerRegistration.h"
+#include "storage/vt_FileUtils.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -5,9 +5,9 @@
 #include "platform/workspace/Workspace.h"
 #include "search/DirectoryScan.h"
 #include "search/RecordMaking.h"
+#include "storage/HomeVolumes.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QJsonValue>
 
@@ -16,7 +16,7 @@ namespace records {
 const QString& IPhotoLibrary::path()
 {
     if (!m_path)
-        m_path = vt_FileUtils::iPhotoPath();
+        m_path = storage::iPhotoPath();
     return *m_path;
 }
 

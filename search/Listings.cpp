@@ -8,10 +8,10 @@
 #include "search/ItemRecords.h"
 #include "search/RecordMaking.h"
 #include "search/SpotlightSearch.h"
+#include "storage/ComputerIdentity.h"
+#include "storage/HomeVolumes.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QSet>
 
@@ -52,10 +52,10 @@ ItemRecords search::doListing(const QString& path)
 {
     if (path.isEmpty())
         return doRoots();
-    const QString iPhotoLibrary = vt_FileUtils::iPhotoPath();
+    const QString iPhotoLibrary = storage::iPhotoPath();
     if (!iPhotoLibrary.isEmpty() && path.contains(iPhotoLibrary))
         return doIPhotoListing(path);
-    if (path == vt_FileUtils::iCloudPath())
+    if (path == storage::iCloudPath())
         return doICloudListing(path);
     return doFolderListing(path);
 }
@@ -65,10 +65,10 @@ ItemRecords search::doComputerList()
     // The empty path, sent back as search_dir, asks for the roots.
     ItemRecord computer;
     computer.dir = true;
-    computer.display = vt_SimpleUtils::computerName();
+    computer.display = storage::computerName();
     // A store that cannot be read says nothing about the password: the key is left out.
     const ls_Keychain::ReadResult password =
-        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+        ls_Keychain::stringForKey(storage::keyForComputerPassword());
     computer.pwordRequired =
         password.status == ls_Keychain::ReadResult::Status::Found && !password.value.isEmpty();
     return {computer};
@@ -77,7 +77,7 @@ ItemRecords search::doComputerList()
 ItemRecords search::doRoots()
 {
     ItemRecords roots;
-    const QStringList rootPaths = vt_FileUtils::homeVolumePaths();
+    const QStringList rootPaths = storage::homeVolumePaths();
     for (const QString& root : rootPaths) {
         // A standard folder the user never made has nothing to show.
         if (paths::existsAtPath(root))
@@ -112,7 +112,7 @@ ItemRecords search::doIPhotoListing(const QString& path)
 {
     // The library opens on its Masters folder; Masters and the folders directly inside it
     // list as folders; a folder two levels below Masters shows every image beneath it.
-    if (path == vt_FileUtils::iPhotoPath())
+    if (path == storage::iPhotoPath())
         return doFolderListing(paths::appendingPathComponent(path, kMasters));
     if (lastComponentIsMasters(path))
         return doFolderListing(path);

@@ -7,8 +7,8 @@
 #include "search/ItemMetadata.h"
 #include "search/UploadsMatchCache.h"
 #include "search/vt_FileCompareCache.h"
+#include "storage/StorageRoots.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <array>
 
@@ -60,7 +60,7 @@ bool search::okToUpload(const QString& path)
 void search::polishResults(ItemRecords& items, const QString& storageRoot)
 {
     refreshMatchedFilesCache(false);
-    const QString dropboxFolder = vt_FileUtils::dropBoxFolderGET(storageRoot);
+    const QString dropboxFolder = storage::dropBoxFolderGET(storageRoot);
     // A match counts only inside the Dropbox folder, so without one nothing is looked up.
     vt_FileCompareCache* const matches =
         dropboxFolder.isEmpty() || storageRoot.isEmpty() ? nullptr : getCompareCache(storageRoot);

@@ -7,9 +7,12 @@
 #include "search/Paging.h"
 #include "search/ResultPolishing.h"
 #include "search/SpotlightSearch.h"
+#include "storage/AppVersion.h"
+#include "storage/ComputerIdentity.h"
+#include "storage/DataFolderLayout.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
+#include "utils/JsonFiles.h"
 
 #include <QJsonArray>
 
@@ -64,13 +67,12 @@ void search::handleSearchRequest(QJsonObject& request)
         QJsonArray::fromStringList(computerList ? QStringList() : getSubFolders(searchDir)));
 
     // The same values as the computer info file's fields of these names.
-    request.insert(QLatin1String("computer_name"), vt_SimpleUtils::computerName());
-    request.insert(QLatin1String("last_updated"), vt_FileUtils::JSONDate(Clock::currentDateTime()));
+    request.insert(QLatin1String("computer_name"), storage::computerName());
+    request.insert(QLatin1String("last_updated"), jsonfiles::JSONDate(Clock::currentDateTime()));
     request.insert(QLatin1String("platform"), QLatin1String("osx"));
-    request.insert(QLatin1String("dropbox_path"), vt_FileUtils::dropBoxFolderGET(storageRoot));
+    request.insert(QLatin1String("dropbox_path"), storage::dropBoxFolderGET(storageRoot));
     request.insert(QLatin1String("uploads_folder"),
-                   storageRoot.isEmpty()
-                       ? QString()
-                       : vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot));
-    request.insert(QLatin1String("app_version"), vt_FileUtils::getAppVersionString());
+                   storageRoot.isEmpty() ? QString()
+                                         : storage::getDefaultDropBoxUploadsFolder(storageRoot));
+    request.insert(QLatin1String("app_version"), storage::getAppVersionString());
 }

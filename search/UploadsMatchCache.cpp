@@ -3,8 +3,9 @@
 #include "search/UploadsMatchCache.h"
 
 #include "search/vt_FileCompareCache.h"
+#include "storage/DataFolderLayout.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QHash>
 #include <QMutex>
@@ -40,9 +41,9 @@ void search::refreshMatchedFilesCache(bool force)
 {
     if (!force && std::abs(Clock::now() - lastDone.load()) <= kRefreshIntervalSeconds)
         return;
-    const QStringList storageRoots = vt_FileUtils::storageFoldersDropBoxGDriveEtc();
+    const QStringList storageRoots = storage::storageFoldersDropBoxGDriveEtc();
     for (const QString& storageRoot : storageRoots) {
-        const QString uploads = vt_FileUtils::getDefaultDropBoxUploadsFolderROOT(storageRoot);
+        const QString uploads = storage::getDefaultDropBoxUploadsFolderROOT(storageRoot);
         getCompareCache(storageRoot)->setCachedFolders({uploads});
     }
     QThread::msleep(kHeadStartMilliseconds);

@@ -2,8 +2,9 @@
 
 #include "service/ServiceLog.h"
 #include "service/vt_Searcher.h"
+#include "storage/ComputerIdentity.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
+#include "utils/JsonFiles.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ QString fieldText(const QJsonValue& value)
 
 QString sessionsEnvelope(const QStringList& sessionNames)
 {
-    return vt_FileUtils::base64URLSafeZlibJSON(QJsonArray::fromStringList(sessionNames))
+    return jsonfiles::base64URLSafeZlibJSON(QJsonArray::fromStringList(sessionNames))
         .value_or(QString());
 }
 
@@ -280,11 +281,11 @@ ExchangePost exchangePostFor(const std::optional<QJsonObject>& result,
             fields.append(
                 {QStringLiteral("result_encrypted"), vt_Searcher::encryptResult(*result, rawData)});
             endpoint += QStringLiteral("_encrypted");
-        } else if (const auto envelope = vt_FileUtils::base64URLSafeZlibJSON(*result)) {
+        } else if (const auto envelope = jsonfiles::base64URLSafeZlibJSON(*result)) {
             fields.append({QStringLiteral("result"), *envelope});
         }
     }
-    fields.append({QStringLiteral("computer_id"), vt_FileUtils::getComputerUUID()});
+    fields.append({QStringLiteral("computer_id"), storage::getComputerUUID()});
     fields.append({QStringLiteral("os_sessions"), sessionsEnvelope(sessionNames)});
     return {QUrl(endpoint), fields, result ? Kind::Result : Kind::Poll};
 }

@@ -4,8 +4,8 @@
 #include "service/Exchange.h"
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -59,7 +59,7 @@ void vt_Searcher::postResultAndGetMoreRequestsTimer()
 {
     // One poll per root and tick; a poll that finds no free slot waits, and a later one
     // takes its place (sendExchange).
-    for (const QString& storageRoot : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+    for (const QString& storageRoot : storage::storageFoldersDropBoxGDriveEtc())
         postResultAndGetMoreRequests(std::nullopt, storageRoot, std::nullopt);
 }
 

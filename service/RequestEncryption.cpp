@@ -4,19 +4,20 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "service/AesCipher.h"
 #include "service/vt_Searcher.h"
+#include "storage/ComputerIdentity.h"
 #include "utils/AgentSettings.h"
 #include "utils/Base64.h"
-#include "utils/vt_FileUtils.h"
+#include "utils/JsonFiles.h"
 
 #include <QJsonDocument>
 
 std::optional<QString> vt_Searcher::encryptionKey()
 {
     const ls_Keychain::ReadResult password =
-        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+        ls_Keychain::stringForKey(storage::keyForComputerPassword());
     if (password.failed())
         return std::nullopt;
-    return vt_FileUtils::getComputerUUID() + QLatin1String(protocol::kKeyStringSeparator) +
+    return storage::getComputerUUID() + QLatin1String(protocol::kKeyStringSeparator) +
            password.textOrEmpty();
 }
 
@@ -66,7 +67,7 @@ QString vt_Searcher::encryptResult(const QJsonObject& result,
                                    const std::optional<QByteArray>& rawData)
 {
     static const QString kFailed = QStringLiteral("failedencryption");
-    const QByteArray plaintext = rawData ? *rawData : vt_FileUtils::JSONDataFromObj(result);
+    const QByteArray plaintext = rawData ? *rawData : jsonfiles::JSONDataFromObj(result);
     const std::optional<QString> key = encryptionKey();
     if (!key)
         return kFailed;

@@ -3,9 +3,10 @@
 #include "service/RequestLogText.h"
 #include "service/ServiceLog.h"
 #include "service/vt_Searcher.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
+#include "utils/Digest.h"
+#include "utils/JsonFiles.h"
 
 #include <openssl/crypto.h>
 
@@ -78,7 +79,7 @@ void vt_Searcher::main()
     else
         qCInfo(lcService, "unknown request type found, %s", qUtf8Printable(requestType));
 
-    request.insert(QLatin1String("search_date"), vt_FileUtils::JSONDate(Clock::currentDateTime()));
+    request.insert(QLatin1String("search_date"), jsonfiles::JSONDate(Clock::currentDateTime()));
     setTheRequest(request);
     postResultAndGetMoreRequests(request, *storageRoot, outRawData());
     setTheRequest(QJsonObject());
@@ -93,7 +94,7 @@ std::optional<QString> vt_Searcher::getStorage_path(const QString& sessionName)
 {
     if (sessionName.isEmpty())
         return std::nullopt;
-    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc()) {
+    for (const QString& root : storage::storageFoldersDropBoxGDriveEtc()) {
         const std::optional<SessionTable> sessions = get_sessions(root, false);
         if (sessions && sessions->contains(sessionName))
             return root;
@@ -127,7 +128,7 @@ bool vt_Searcher::pword_hashOK(const QString& proof) const
     const std::optional<QString> key = encryptionKey();
     if (!key)
         return false;
-    return constantTimeEquals(proof, vt_SimpleUtils::sha256Hex(*key));
+    return constantTimeEquals(proof, digest::sha256Hex(*key));
 }
 
 void vt_Searcher::handleRequestIfWrongPassword(const QString& storageRoot)

@@ -4,8 +4,8 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/workspace/Workspace.h"
 #include "storage/vt_ComputerRegistration.h"
+#include "storage/vt_FileUtils.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
