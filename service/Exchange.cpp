@@ -1,7 +1,9 @@
 #include "service/Exchange.h"
 
+#include "service/RequestCycle.h"
+#include "service/RequestEncryption.h"
+#include "service/RunQueue.h"
 #include "service/ServiceLog.h"
-#include "service/vt_Searcher.h"
 #include "storage/ComputerIdentity.h"
 #include "utils/AgentSettings.h"
 #include "utils/JsonFiles.h"
@@ -125,7 +127,7 @@ void handleReplyBody(const QByteArray& body, int statusCode)
         }
         return;
     }
-    vt_Searcher::runRequests(document.object().value(QLatin1String("requests")));
+    service::runRequests(document.object().value(QLatin1String("requests")));
 }
 
 // True, with a log line, for a reply body of more bytes than are kept.
@@ -151,8 +153,8 @@ void postAgainLater(Attempt attempt)
     const int pauseMs = kFirstRepeatPauseMs << (attempt.number - 1);
     ++attempt.number;
     QTimer::singleShot(pauseMs, QCoreApplication::instance(), [attempt]() mutable {
-        const std::optional<vt_Searcher::SessionTable> sessions =
-            vt_Searcher::isUserActivelyUsingUs(attempt.storageRoot);
+        const std::optional<service::SessionTable> sessions =
+            service::isUserActivelyUsingUs(attempt.storageRoot);
         if (!sessions)
             return;
         for (auto& [key, value] : attempt.post.fields) {
@@ -279,7 +281,7 @@ ExchangePost exchangePostFor(const std::optional<QJsonObject>& result,
                     fields.append({name, fieldText(result->value(name))});
             }
             fields.append(
-                {QStringLiteral("result_encrypted"), vt_Searcher::encryptResult(*result, rawData)});
+                {QStringLiteral("result_encrypted"), service::encryptResult(*result, rawData)});
             endpoint += QStringLiteral("_encrypted");
         } else if (const auto envelope = jsonfiles::base64URLSafeZlibJSON(*result)) {
             fields.append({QStringLiteral("result"), *envelope});

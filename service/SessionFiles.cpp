@@ -1,9 +1,10 @@
 // Session files: the web application keeps one file per live web session directly in a
 // storage root's sessions folder; the service lists them to decide whether to poll and
 // deletes the ones that have gone stale.
+#include "service/SessionFiles.h"
+
 #include "platform/workspace/Workspace.h"
 #include "service/ServiceLog.h"
-#include "service/vt_Searcher.h"
 #include "storage/DataFolderLayout.h"
 #include "storage/StorageRoots.h"
 #include "utils/Clock.h"
@@ -210,8 +211,8 @@ QString sessionsFolder(const QString& storageRoot)
 
 } // namespace
 
-std::optional<vt_Searcher::SessionTable> vt_Searcher::get_sessions(const QString& storageRoot,
-                                                                   bool readSessionFiles)
+std::optional<service::SessionTable> service::get_sessions(const QString& storageRoot,
+                                                           bool readSessionFiles)
 {
     // Every caller asks for names and locations only; the files' contents are not read.
     Q_UNUSED(readSessionFiles);
@@ -228,13 +229,13 @@ std::optional<vt_Searcher::SessionTable> vt_Searcher::get_sessions(const QString
     return table;
 }
 
-void vt_Searcher::checkForUserHungUp()
+void service::checkForUserHungUp()
 {
     for (const QString& storageRoot : storage::storageFoldersDropBoxGDriveEtc())
         eraseOldOSSessions(storageRoot);
 }
 
-void vt_Searcher::eraseOldOSSessions(const QString& storageRoot)
+void service::eraseOldOSSessions(const QString& storageRoot)
 {
     const QString folder = sessionsFolder(storageRoot);
     if (folder.isEmpty())

@@ -15,6 +15,11 @@
 #include "search/SearchRequest.h"
 #include "search/SpotlightSearch.h"
 #include "search/UploadsMatchCache.h"
+#include "service/RequestCycle.h"
+#include "service/RequestEncryption.h"
+#include "service/RequestOperation.h"
+#include "service/RunQueue.h"
+#include "service/SessionFiles.h"
 
 vt_Searcher::vt_Searcher()
 {
@@ -45,6 +50,111 @@ void vt_Searcher::setOutRawData(const std::optional<QByteArray>& data)
 {
     QMutexLocker lock(&m_mutex);
     m_outRawData = data;
+}
+
+void vt_Searcher::initializeThings()
+{
+    service::initializeThings();
+}
+
+void vt_Searcher::postResultAndGetMoreRequestsTimer()
+{
+    service::postResultAndGetMoreRequestsTimer();
+}
+
+void vt_Searcher::postResultAndGetMoreRequests(const std::optional<QJsonObject>& result,
+                                               const QString& inStorage,
+                                               const std::optional<QByteArray>& rawData)
+{
+    service::postResultAndGetMoreRequests(result, inStorage, rawData);
+}
+
+std::optional<vt_Searcher::SessionTable>
+vt_Searcher::isUserActivelyUsingUs(const QString& storageRoot)
+{
+    return service::isUserActivelyUsingUs(storageRoot);
+}
+
+bool vt_Searcher::sActive()
+{
+    return service::sActive();
+}
+
+QString vt_Searcher::statusString()
+{
+    return service::statusString();
+}
+
+std::optional<vt_Searcher::SessionTable> vt_Searcher::get_sessions(const QString& storageRoot,
+                                                                   bool readSessionFiles)
+{
+    return service::get_sessions(storageRoot, readSessionFiles);
+}
+
+void vt_Searcher::checkForUserHungUp()
+{
+    service::checkForUserHungUp();
+}
+
+void vt_Searcher::eraseOldOSSessions(const QString& storageRoot)
+{
+    service::eraseOldOSSessions(storageRoot);
+}
+
+void vt_Searcher::runRequests(const QJsonValue& requests)
+{
+    service::runRequests(requests);
+}
+
+QThreadPool* vt_Searcher::opQ()
+{
+    return service::opQ();
+}
+
+void vt_Searcher::main()
+{
+    service::main(*this);
+}
+
+std::optional<QString> vt_Searcher::getStorage_path() const
+{
+    return service::getStorage_path(*this);
+}
+
+std::optional<QString> vt_Searcher::getStorage_path(const QString& sessionName)
+{
+    return service::getStorage_path(sessionName);
+}
+
+bool vt_Searcher::passwordOK_OrRootInfo() const
+{
+    return service::passwordOK_OrRootInfo(*this);
+}
+
+bool vt_Searcher::pword_hashOK(const QString& proof) const
+{
+    return service::pword_hashOK(proof);
+}
+
+void vt_Searcher::handleRequestIfWrongPassword(const QString& storageRoot)
+{
+    service::handleRequestIfWrongPassword(*this, storageRoot);
+}
+
+std::optional<QString> vt_Searcher::encryptionKey()
+{
+    return service::encryptionKey();
+}
+
+void vt_Searcher::decryptRequest()
+{
+    service::decryptRequest(*this);
+}
+
+QString vt_Searcher::encryptResult(const QJsonObject& result,
+                                   const std::optional<QByteArray>& rawData)
+{
+    return service::encryptResult(result, rawData);
 }
 
 void vt_Searcher::handleSearchRequest(QJsonObject& request)

@@ -3,14 +3,14 @@
 // stale-session timers, session listing, the exchange with the request server and the run
 // queue.
 //
-// Implementation files, by subject: service/RequestCycle.cpp (the service),
-// service/RequestOperation.cpp (running one request, the password gate, dispatch),
-// service/RequestEncryption.cpp (key string, decryption, encryption). The request handlers
-// and the search and action operations are declared and implemented in their subsystem
-// (search/, actions/); the members here forward to them (service/vt_Searcher.cpp).
+// The members forward to the operations of the subsystem that implements them
+// (service/vt_Searcher.cpp): the service's own in service/ (the request cycle, session
+// files, the run queue, running one request, request encryption), the request handlers
+// and the search and action operations in search/ and actions/.
 #pragma once
 
 #include "search/ItemRecord.h"
+#include "service/SessionFiles.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -43,62 +43,46 @@ public:
     void setOutRawData(const std::optional<QByteArray>& data);
 
     // --- Request service (class-level) ----------------------------------------------------
+    // Forwarders to the service's own operations, declared, with what they do, in the
+    // header named above each group.
 
-    // Session table: session name -> {"session_file_url": file URL}.
-    using SessionTable = QJsonObject;
+    using SessionTable = service::SessionTable;
 
-    // Starts the service once: the poll tick (1 s), the stale-session tick (60 s) and a
-    // refresh of the uploads match caches. Later calls do nothing. Main thread.
+    // service/RequestCycle.h
     static void initializeThings();
-    // The poll tick: one exchange for every storage root.
     static void postResultAndGetMoreRequestsTimer();
-    // One exchange with the request server for the storage root; result and rawData are
-    // optional.
     static void postResultAndGetMoreRequests(const std::optional<QJsonObject>& result,
                                              const QString& inStorage,
                                              const std::optional<QByteArray>& rawData);
-    // The root's session table, recording activity; nothing when it has no sessions.
     static std::optional<SessionTable> isUserActivelyUsingUs(const QString& storageRoot);
-    // The root's session table, or nothing when it has no sessions.
-    static std::optional<SessionTable> get_sessions(const QString& storageRoot,
-                                                    bool readSessionFiles);
-    // The stale-session tick.
-    static void checkForUserHungUp();
-    // Deletes the root's session files dated more than 2000 seconds away from now.
-    static void eraseOldOSSessions(const QString& storageRoot);
-    // Turns every request object of the array into a queued request operation.
-    static void runRequests(const QJsonValue& requests);
-    // The run queue: at most 4 operations at once, higher priority first.
-    static QThreadPool* opQ();
-    // True when a session was found within the last 60 seconds.
     static bool sActive();
-    // "active" or "idle".
     static QString statusString();
 
-    // --- Running one request --------------------------------------------------------------
+    // service/SessionFiles.h
+    static std::optional<SessionTable> get_sessions(const QString& storageRoot,
+                                                    bool readSessionFiles);
+    static void checkForUserHungUp();
+    static void eraseOldOSSessions(const QString& storageRoot);
 
-    // Runs the request: storage root, password gate, dispatch, result posted.
+    // service/RunQueue.h
+    static void runRequests(const QJsonValue& requests);
+    static QThreadPool* opQ();
+
+    // --- Running one request (service/RequestOperation.h) ---------------------------------
+
+    // Runs the request on the run queue.
     void run() override { main(); }
     void main();
-    // The storage root for this request's os_session, or nothing.
     std::optional<QString> getStorage_path() const;
-    // The first storage root whose session table holds the session name.
     static std::optional<QString> getStorage_path(const QString& sessionName);
-    // The password gate: true when the request may run.
     bool passwordOK_OrRootInfo() const;
-    // True when the proof equals the digest of the key string.
     bool pword_hashOK(const QString& proof) const;
-    // Answers a request the gate refused.
     void handleRequestIfWrongPassword(const QString& storageRoot);
 
-    // --- Request encryption ---------------------------------------------------------------
+    // --- Request encryption (service/RequestEncryption.h) ---------------------------------
 
-    // The key string (computer identifier, separator, password), or nothing when the
-    // password store cannot be read.
     static std::optional<QString> encryptionKey();
-    // Decrypts this operation's encrypted request in place.
     void decryptRequest();
-    // The text sent as result_encrypted for the result (or the raw bytes when given).
     static QString encryptResult(const QJsonObject& result,
                                  const std::optional<QByteArray>& rawData);
 
