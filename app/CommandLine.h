@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdio>
 
 // What every subcommand gets: the process arguments (for the Qt application object) and
 // the arguments left after the common options and the subcommand name.
@@ -13,8 +14,19 @@ struct CommandContext
     bool headless = false;
 };
 
-// The usage text printed by --help.
+// The usage text printed by --help and `vantree help`.
 QString usageText();
+
+// The text `vantree COMMAND --help` and `vantree help COMMAND` print; its first line is the
+// command's usage line.
+QString subcommandHelp(const QString& name);
+
+// Writes the text to the stream as UTF-8.
+void printText(FILE* stream, const QString& text);
+
+// A usage error of the subcommand: "vantree: PROBLEM", then its usage line, on standard
+// error. Answers the exit code 2.
+int usageError(const QString& subcommand, const QString& problem);
 
 // The subcommands, each in the file of its subject.
 int runAgent(CommandContext& context);           // app/AgentRunner.cpp

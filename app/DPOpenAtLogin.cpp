@@ -193,6 +193,13 @@ void DPOpenAtLogin::setApplicationPath(const QString& path)
     commandPathOverride() = path;
 }
 
+bool DPOpenAtLogin::isBuildFolderExecutable(const QString& executablePath)
+{
+    const QDir folder = QFileInfo(executablePath).absoluteDir();
+    return QFileInfo::exists(folder.filePath(QStringLiteral("CMakeCache.txt"))) ||
+           QFileInfo::exists(folder.filePath(QStringLiteral("../CMakeCache.txt")));
+}
+
 bool DPOpenAtLogin::loginItemExistsWithLoginItemReference(const QString& folder,
                                                           const QString& path)
 {

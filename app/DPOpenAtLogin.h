@@ -19,6 +19,9 @@ public:
     // setApplicationPath (the desktop session runs as a helper executable that the command
     // starts).
     static QString applicationPath();
+    // True when the executable lies in a CMake build folder: a CMakeCache.txt beside it or
+    // one level above it.
+    static bool isBuildFolderExecutable(const QString& executablePath);
     static void setApplicationPath(const QString& path);
 
     // True when an enabled entry of the folder runs a program whose path begins with path.

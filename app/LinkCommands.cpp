@@ -4,9 +4,11 @@
 #include "app/SingleInstance.h"
 #include "links/LinkRequestKeys.h"
 #include "links/zep_Schema.h"
+#include "utils/AgentSettings.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 #include <cstdio>
@@ -19,6 +21,27 @@ void printLine(FILE* stream, const QString& text)
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// The zep URL an argument stands for: itself when it is one, the same components under
+// "zep://" when it is a web link of the link service, else "".
+QString zepUrlTextOf(const QString& argument)
+{
+    if (zep_Schema::isZepURL(argument))
+        return argument;
+    const QString service = AgentSettings::linkUrl() + QLatin1Char('/');
+    if (argument.startsWith(service) && argument.size() > service.size())
+        return QStringLiteral("zep://") + argument.mid(service.size());
+    return QString();
+}
+
+// True when the argument is written as a URL: a scheme of two or more characters and "://"
+// or "file:" (one letter before a colon could be a drive in a copied path).
+bool looksLikeUrl(const QString& argument)
+{
+    const QUrl url(argument);
+    return url.isValid() && url.scheme().size() > 1 &&
+           (argument.contains(QLatin1String("://")) || url.isLocalFile());
 }
 
 // The item an argument names: a file URL's path, else the argument as a path.
@@ -75,10 +98,8 @@ QString resolve(const QString& urlText, const zep_Schema::Reveal& reveal)
 
 int runLinkCommand(CommandContext& context)
 {
-    if (context.arguments.isEmpty()) {
-        printLine(stderr, QStringLiteral("usage: vantree link PATH..."));
-        return 2;
-    }
+    if (context.arguments.isEmpty())
+        return usageError(QStringLiteral("link"), QStringLiteral("link needs at least one PATH"));
     const QStringList links = linksFor(context.arguments);
     for (const QString& link : links)
         printLine(stdout, link);
@@ -87,15 +108,25 @@ int runLinkCommand(CommandContext& context)
 
 int runOpenCommand(CommandContext& context)
 {
+    const QString command = QStringLiteral("open");
     QStringList arguments = context.arguments;
     const bool print = arguments.removeAll(QStringLiteral("--print")) > 0;
-    if (arguments.size() != 1 || !zep_Schema::isZepURL(arguments.first())) {
-        printLine(stderr, QStringLiteral("usage: vantree open [--print] zep://..."));
-        return 2;
+    for (const QString& argument : std::as_const(arguments)) {
+        if (argument.startsWith(QLatin1Char('-')))
+            return usageError(command, QStringLiteral("unknown option %1").arg(argument));
     }
+    if (arguments.isEmpty())
+        return usageError(command, QStringLiteral("open needs a zep URL or a web link"));
+    if (arguments.size() > 1)
+        return usageError(command,
+                          QStringLiteral("open takes one URL, not %1").arg(arguments.size()));
+    const QString urlText = zepUrlTextOf(arguments.first());
+    if (urlText.isEmpty())
+        return usageError(command, QStringLiteral("%1 is neither a zep URL nor a web link under %2")
+                                       .arg(arguments.first(), AgentSettings::linkUrl()));
     if (print) {
         QCoreApplication application(context.argc, context.argv);
-        const QString path = resolve(arguments.first(), {});
+        const QString path = resolve(urlText, {});
         if (path.isEmpty()) {
             printLine(stderr, QStringLiteral("vantree: nothing found"));
             return 1;
@@ -104,11 +135,27 @@ int runOpenCommand(CommandContext& context)
         return 0;
     }
     const std::unique_ptr<QGuiApplication> application = makeGuiApplication(context);
-    return resolve(arguments.first(), zep_Schema::systemReveal()).isEmpty() ? 1 : 0;
+    return resolve(urlText, zep_Schema::systemReveal()).isEmpty() ? 1 : 0;
 }
 
 int runHandOver(CommandContext& context)
 {
+    // The first word stands where a command would: neither a URL nor an existing item, it
+    // is most likely a mistyped command.
+    const QString first = context.arguments.first();
+    if (!looksLikeUrl(first) && !QFileInfo(itemPathOf(first)).exists() &&
+        !QFileInfo(itemPathOf(first)).isSymLink()) {
+        printText(stderr, QStringLiteral("vantree: unknown command or no such file: %1\n\n%2")
+                              .arg(first, usageText()));
+        return 2;
+    }
+    // Web links of the link service go on as the zep URLs they carry.
+    QStringList arguments;
+    for (const QString& argument : std::as_const(context.arguments)) {
+        const QString urlText = zepUrlTextOf(argument);
+        arguments << (urlText.isEmpty() ? argument : urlText);
+    }
+    context.arguments = arguments;
     if (SingleInstance::handOver(context.arguments))
         return 0;
 

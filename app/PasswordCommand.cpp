@@ -13,11 +13,6 @@
 
 namespace {
 
-void printError(const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), stderr);
-}
-
 // Turns the terminal's echo off while it lives, so a typed password is not shown.
 class EchoOff
 {
@@ -49,8 +44,9 @@ private:
 // instead of growing without bound.
 constexpr qsizetype kMaxPasswordBytes = 4096;
 
-// One line of standard input without its line end (an empty line at end of input), or
-// nothing, with the reason, when it is too long or not UTF-8.
+// One line of standard input without its line end, or nothing, with the reason, when it is
+// too long, not UTF-8, or missing: end of input before any byte is no line at all (a
+// command that failed before the pipe), and must not pass for an empty password.
 std::optional<QString> readPasswordLine(QString& problem)
 {
     if (::isatty(STDIN_FILENO))
@@ -59,7 +55,13 @@ std::optional<QString> readPasswordLine(QString& problem)
     const QString tooLong =
         QStringLiteral("the password is longer than %1 bytes").arg(kMaxPasswordBytes);
     QByteArray line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    int c = std::getchar();
+    if (c == EOF) {
+        problem = QStringLiteral("no password line on standard input (end of input): nothing "
+                                 "changed; an empty line clears the password");
+        return std::nullopt;
+    }
+    for (; c != EOF && c != '\n'; c = std::getchar()) {
         // Room for the password and the CR of a CR LF line end; a byte more is too long.
         if (line.size() > kMaxPasswordBytes) {
             problem = tooLong;
@@ -88,12 +90,21 @@ int runPasswordCommand(CommandContext& context)
 {
     QCoreApplication application(context.argc, context.argv);
     const QStringList& arguments = context.arguments;
-    const bool set = arguments == QStringList{QStringLiteral("set"), QStringLiteral("--stdin")};
-    const bool clear = arguments == QStringList{QStringLiteral("clear")};
-    if (!set && !clear) {
-        printError(QStringLiteral("usage: vantree password set --stdin\n"
-                                  "       vantree password clear\n"));
-        return 2;
+    const QString command = QStringLiteral("password");
+    const QString action = arguments.value(0);
+    if (action.isEmpty())
+        return usageError(command, QStringLiteral("password needs set --stdin or clear"));
+    if (action != QLatin1String("set") && action != QLatin1String("clear"))
+        return usageError(command, QStringLiteral("unknown password action %1").arg(action));
+    const bool set = action == QLatin1String("set");
+    const QStringList options = arguments.mid(1);
+    if (set && !options.contains(QStringLiteral("--stdin")))
+        return usageError(command, QStringLiteral("password set reads the password from "
+                                                  "standard input: use --stdin"));
+    for (const QString& option : options) {
+        if (!set || option != QLatin1String("--stdin"))
+            return usageError(command,
+                              QStringLiteral("password %1 does not take %2").arg(action, option));
     }
 
     QString password;
@@ -101,7 +112,7 @@ int runPasswordCommand(CommandContext& context)
         QString problem;
         const std::optional<QString> line = readPasswordLine(problem);
         if (!line) {
-            printError(QStringLiteral("vantree: %1\n").arg(problem));
+            printText(stderr, QStringLiteral("vantree: %1\n").arg(problem));
             return 1;
         }
         password = *line;
@@ -115,15 +126,16 @@ int runPasswordCommand(CommandContext& context)
     case ls_Keychain::WriteResult::Stored:
         break;
     case ls_Keychain::WriteResult::Unanswered:
-        printError(QStringLiteral("vantree: the %1 password store did not answer in time; the "
-                                  "keyring may still apply the change when its prompt is "
-                                  "answered\n")
-                       .arg(ls_Keychain::storeName()));
+        printText(stderr,
+                  QStringLiteral("vantree: the %1 password store did not answer in time; the "
+                                 "keyring may still apply the change when its prompt is "
+                                 "answered\n")
+                      .arg(ls_Keychain::storeName()));
         return 1;
     case ls_Keychain::WriteResult::Failed:
-        printError(QStringLiteral("vantree: the password could not be stored in the %1 "
-                                  "password store (run with --log-stderr for the reason)\n")
-                       .arg(ls_Keychain::storeName()));
+        printText(stderr, QStringLiteral("vantree: the password could not be stored in the %1 "
+                                         "password store (run with --log-stderr for the reason)\n")
+                              .arg(ls_Keychain::storeName()));
         return 1;
     }
     // The computer info files tell the web application whether a password is set.

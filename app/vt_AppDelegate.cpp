@@ -13,10 +13,12 @@
 #include "platform/workspace/Workspace.h"
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
+#include "storage/DropboxClient.h"
 #include "storage/vt_ComputerRegistration.h"
 #include "storage/vt_FileUtils.h"
 #include "utils/AgentSettings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -51,11 +53,16 @@ vt_AppDelegate::Desktop vt_AppDelegate::Desktop::system()
     desktop.alert = [](const QString& title, const QString& text) {
         qCWarning(lcApp, "%s: %s", qUtf8Printable(title), qUtf8Printable(text));
     };
+    // Without a window nobody is asked: the agent quits.
+    desktop.confirmQuit = [](const QString&, const QString&) { return true; };
+    desktop.quit = [] { QCoreApplication::quit(); };
+    desktop.installedExecutable =
+        !DPOpenAtLogin::isBuildFolderExecutable(DPOpenAtLogin::applicationPath());
     return desktop;
 }
 
 vt_AppDelegate::vt_AppDelegate(bool headless, Desktop desktop, QObject* parent)
-    : QObject(parent), m_desktop(std::move(desktop)), m_statusText(QStringLiteral("idle")),
+    : QObject(parent), m_desktop(std::move(desktop)), m_statusText(tr("Starting")),
       m_statusImageName(QStringLiteral("status_icon_grey")), m_headless(headless)
 {}
 
@@ -83,6 +90,8 @@ void vt_AppDelegate::applicationDidFinishLaunching()
     transformApp();
     vt_Searcher::initializeThings();
     mdindex::MetadataIndex::start();
+    if (!m_headless)
+        showLaunchStatus();
 
     scheduleRepeating(kStatusUpdateIntervalMs, &vt_AppDelegate::updateStatus);
     for (int delay : kStatusUpdateOnceMs)
@@ -115,7 +124,9 @@ void vt_AppDelegate::setupUserDefaults()
 
 void vt_AppDelegate::ensureDropboxIsRunning()
 {
-    if (vt_FileUtils::isDropboxRunning())
+    if (dropbox_client::state(vt_FileUtils::dropBoxFolderGETAll(),
+                              vt_FileUtils::isDropboxRunning()) !=
+        dropbox_client::State::NotRunning)
         return;
     scheduleOnce(kDropboxNoticeDelayMs, &vt_AppDelegate::showDropBoxNotRunningNotice);
 }
@@ -146,7 +157,9 @@ void vt_AppDelegate::launchBrowserSoUserCanTest()
 
 void vt_AppDelegate::enableOpenAtLoginOnInitialLaunch()
 {
-    if (UserDefaults::value(QLatin1String(kCheckedLoginItemKey), false).toBool())
+    // A build folder's executable leaves the step to the first launch of an installed one.
+    if (!m_desktop.installedExecutable ||
+        UserDefaults::value(QLatin1String(kCheckedLoginItemKey), false).toBool())
         return;
     if (!DPOpenAtLogin::openAtLoginEnabled())
         DPOpenAtLogin::toggleLoginItem();
@@ -259,7 +272,6 @@ void vt_AppDelegate::showStatusItem(bool) {}
 
 void vt_AppDelegate::updateStatus()
 {
-    m_statusText = vt_Searcher::statusString();
     ensureComputerInfo();
 }
 

@@ -35,6 +35,13 @@ public:
         std::function<void(const QStringList&)> revealInFileManager;
         // A modal message with one button.
         std::function<void(const QString& title, const QString& text)> alert;
+        // A modal question whether to quit; true when the user chose to quit.
+        std::function<bool(const QString& title, const QString& text)> confirmQuit;
+        // Ends the event loop, and with it the agent.
+        std::function<void()> quit;
+        // False when the agent's command runs from its build folder (a clone), where no
+        // login item should point.
+        bool installedExecutable = true;
         // Delay between storing the launch count and opening the welcome page.
         int welcomeDelayMs = 1000;
 
@@ -59,7 +66,8 @@ public:
     void applicationDidFinishLaunching();
     // Registers the default of KPRunInDock (false) without overwriting a stored value.
     static void setupUserDefaults();
-    // Schedules the Dropbox-not-running notice when no Dropbox client runs.
+    // Schedules the Dropbox-not-running notice when a Dropbox folder exists and no Dropbox
+    // client runs (storage/DropboxClient.h); headless, the notice is a log line.
     void ensureDropboxIsRunning();
     // Shows the Dropbox-not-running panel and schedules its hiding.
     virtual void showDropBoxNotRunningNotice();
@@ -71,8 +79,9 @@ public:
     static void incrementLaunchCount();
     // Opens the welcome page during the first four launches.
     void launchBrowserSoUserCanTest();
-    // The first-launch login item step: adds the login item once per user.
-    static void enableOpenAtLoginOnInitialLaunch();
+    // The first-launch login item step: adds the login item once per user, on the first
+    // launch of an installed executable.
+    void enableOpenAtLoginOnInitialLaunch();
     // Clears the storage root cache; runs when a web session becomes active again.
     void userMayHaveLoggedIn();
 
@@ -91,7 +100,8 @@ public:
     bool isDockMode() const;
     // Shows or removes the tray icon.
     virtual void showStatusItem(bool show);
-    // Status text and tray image from the request service, then the check-only write.
+    // The status update: the desktop shows the state (DesktopAppDelegate); the headless
+    // agent, which shows nothing, runs only the check-only computer info write.
     virtual void updateStatus();
 
     void runInDock();
@@ -126,7 +136,7 @@ public:
     virtual DropboxNotRunningPanel* dropboxNotRunningPanel() const { return nullptr; }
     // The action that toggles the login item (checkable).
     QAction* openAtLoginAction() const { return m_openAtLoginAction; }
-    // The text the status field shows: "active" or "idle".
+    // The one-line state the window, the tray menu and the tooltip show (AgentStatus).
     QString statusText() const { return m_statusText; }
     // Names of the tray icon's image: "status_icon_colour" or "status_icon_grey".
     QString statusImageName() const { return m_statusImageName; }
@@ -135,6 +145,8 @@ protected:
     // Makes the windows the launch sequence opens (the Dropbox-not-running panel); the
     // headless agent has none.
     virtual void createLaunchWindows() {}
+    // Shows the state once the request service runs; the headless agent shows nothing.
+    virtual void showLaunchStatus() {}
     void scheduleOnce(int milliseconds, void (vt_AppDelegate::*action)());
     void scheduleRepeating(int milliseconds, void (vt_AppDelegate::*action)());
 

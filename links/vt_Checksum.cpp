@@ -1,9 +1,10 @@
 #include "links/vt_Checksum.h"
 
+#include "utils/PageBuffer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <isa-l/crc.h>
-#include <memory>
 
 namespace {
 
@@ -21,15 +22,15 @@ QString vt_Checksum::crc32(const QUrl& fileUrl)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
 
-    const std::unique_ptr<char[]> chunk(new char[kChunkSize]);
+    const PageBuffer chunk(kChunkSize);
     quint32 crc = 0;
     while (true) {
-        const qint64 count = file.read(chunk.get(), kChunkSize);
+        const qint64 count = file.read(chunk.data(), kChunkSize);
         // A read error would leave a checksum of part of the file: no checksum instead.
         if (count < 0)
             return QString();
         if (count > 0)
-            crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(chunk.get()),
+            crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(chunk.data()),
                                   quint64(count));
         if (count < kChunkSize)
             break;

@@ -20,6 +20,16 @@ bool forEachEntry(const QString& folder, const std::function<void(const Entry&)>
     return true;
 }
 
+bool isUnreadableFolder(const QString& folder)
+{
+    const std::optional<QByteArray> native = paths::toNative(folder);
+    struct stat status;
+    if (!native || native->isEmpty() || ::stat(native->constData(), &status) != 0 ||
+        !S_ISDIR(status.st_mode))
+        return false;
+    return !dirs::DirectoryReader::open(native->constData()).isOpen();
+}
+
 bool statEntry(const Entry& entry, struct stat* status)
 {
     if (::fstatat(entry.folderFd, entry.name, status, 0) == 0)

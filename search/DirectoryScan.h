@@ -21,6 +21,10 @@ struct Entry
 // Answers false when the folder cannot be opened as a folder (or no item can have its name).
 bool forEachEntry(const QString& folder, const std::function<void(const Entry&)>& visit);
 
+// True when the path is a folder that exists but cannot be opened for reading (no
+// permission): its listing is empty without the folder being empty.
+bool isUnreadableFolder(const QString& folder);
+
 // The entry's status, following a symbolic link; a link whose target is missing gives the
 // link's own status. False when neither can be read.
 bool statEntry(const Entry& entry, struct stat* status);

@@ -10,14 +10,26 @@
 #include "search/SpotlightSearch.h"
 #include "storage/ComputerIdentity.h"
 #include "storage/HomeVolumes.h"
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
 #include <QSet>
+#include <algorithm>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const QLatin1String kMasters("Masters");
+// A folder's status calls are shared by threads, one for each this many entries, at most
+// four.
+constexpr size_t kEntriesPerStatThread = 4096;
+constexpr size_t kMaxStatThreads = 4;
 // The content type of every image.
 const QLatin1String kImageContentType("public.image");
 
@@ -88,14 +100,48 @@ ItemRecords search::doRoots()
 
 ItemRecords search::doFolderListing(const QString& path)
 {
-    ItemRecords listing;
-    records::IPhotoLibrary library;
+    // The names first; then the status calls, on several threads in a large folder (they
+    // are most of a listing's time, and each waits on the file system alone); then the
+    // records, in listing order.
+    struct Listed
+    {
+        std::string native;
+        unsigned char type;
+        QString name;
+        std::optional<struct stat> status;
+    };
+    std::vector<Listed> entries;
+    // The folder stays open for the status calls.
+    dirs::Descriptor folder;
     forEachVisibleEntry(path, [&](const dirscan::Entry& entry, const QString& name) {
-        struct stat status;
-        const bool readable = dirscan::statEntry(entry, &status);
-        listing.append(records::recordFromStatus(paths::appendingPathComponent(path, name), name,
-                                                 readable ? &status : nullptr, library));
+        if (!folder.valid())
+            folder = dirs::Descriptor(::fcntl(entry.folderFd, F_DUPFD_CLOEXEC, 0));
+        entries.push_back(Listed{entry.name, entry.type, name, std::nullopt});
     });
+    const size_t threads =
+        std::clamp<size_t>(entries.size() / kEntriesPerStatThread, 1, kMaxStatThreads);
+    auto statFrom = [&](size_t first) {
+        for (size_t i = first; i < entries.size(); i += threads) {
+            struct stat status;
+            const dirscan::Entry entry{entries[i].native.c_str(), entries[i].type, folder.get()};
+            if (dirscan::statEntry(entry, &status))
+                entries[i].status = status;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(statFrom, t);
+        statFrom(0);
+    }
+    ItemRecords listing;
+    listing.reserve(qsizetype(entries.size()));
+    records::IPhotoLibrary library;
+    for (Listed& entry : entries) {
+        listing.append(records::recordFromStatus(paths::appendingPathComponent(path, entry.name),
+                                                 entry.name,
+                                                 entry.status ? &*entry.status : nullptr, library));
+    }
     return listing;
 }
 

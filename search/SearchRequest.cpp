@@ -2,6 +2,7 @@
 // the requested page, polishes it and adds the result keys with the computer's fields.
 #include "search/SearchRequest.h"
 
+#include "search/DirectoryScan.h"
 #include "search/FinderOrder.h"
 #include "search/Listings.h"
 #include "search/Paging.h"
@@ -36,6 +37,8 @@ void search::handleSearchRequest(QJsonObject& request)
     const QString storageRoot = textOf(request, "vantree_folder");
     const bool computerList = searchDir == kComputerList;
 
+    const bool listing = !computerList && !searchDir.isEmpty() && fileType.isEmpty() &&
+                         nameSearch.isEmpty() && searchString.isEmpty();
     ItemRecords list;
     if (computerList) {
         list = doComputerList();
@@ -60,6 +63,10 @@ void search::handleSearchRequest(QJsonObject& request)
         itemsJson.append(item.toJson());
     request.insert(QLatin1String("items"), itemsJson);
     request.insert(QLatin1String("total_item_count"), qint64(list.size()));
+    // An empty listing of a folder that could not be read says so, so that a page can tell
+    // it from an empty folder; the web application ignores keys it does not know.
+    if (listing && list.isEmpty() && dirscan::isUnreadableFolder(searchDir))
+        request.insert(QLatin1String("unreadable"), true);
     request.insert(QLatin1String("num_pages"), page.numPages);
     request.insert(QLatin1String("page_size"), page.pageSize);
     request.insert(

@@ -1,6 +1,7 @@
 #include "search/TreeIndexing.h"
 
 #include "search/DirectoryScan.h"
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
@@ -8,65 +9,67 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <cstdint>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace treeindex {
 
 namespace {
 
-const QLatin1String kKeySeparator("__+_");
-const QLatin1String kFolderMark("folder");
 // Threads of the shared pool that help the building thread read folders.
 constexpr int kMaxHelpers = 3;
 
-struct EntryKind
-{
-    bool isFolder = false;
-    bool enter = false; // a real folder, not a link to one
-    qint64 size = 0;
-};
-
-EntryKind kindOf(const dirscan::Entry& entry)
-{
-    if (entry.type == DT_DIR)
-        return {true, true, 0};
-    struct stat status;
-    if (entry.type == DT_UNKNOWN &&
-        ::fstatat(entry.folderFd, entry.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(status.st_mode))
-        return {true, true, 0};
-    if (!dirscan::statEntry(entry, &status))
-        return {};
-    if (S_ISDIR(status.st_mode))
-        return {true, false, 0};
-    return {false, false, qint64(status.st_size)};
-}
-
-// One folder of the tree: its entries' keys and paths, and its sub-folders to enter.
+// One folder of the tree: its path, its entries' names (in the file-system encoding, one
+// after the other) with their sizes (negative for folders), and its sub-folders to enter.
 struct FolderScan
 {
+    std::string native;
     QString path;
-    std::vector<std::pair<QString, QString>> entries;
+    std::string names;
+    struct Entry
+    {
+        std::uint32_t nameLength;
+        std::int64_t size;
+    };
+    std::vector<Entry> entries;
     std::vector<std::unique_ptr<FolderScan>> subFolders;
 };
 
 void scanFolder(FolderScan& folder)
 {
-    dirscan::forEachEntry(folder.path, [&folder](const dirscan::Entry& entry) {
-        const QString name = paths::fromNative(entry.name);
-        QString path = paths::appendingPathComponent(folder.path, name);
-        const EntryKind kind = kindOf(entry);
-        if (kind.enter) {
-            folder.subFolders.push_back(std::make_unique<FolderScan>());
-            folder.subFolders.back()->path = path;
+    dirs::DirectoryReader directory = dirs::DirectoryReader::open(folder.native.c_str());
+    if (!directory.isOpen())
+        return;
+    while (const dirent* found = directory.next()) {
+        const dirscan::Entry entry{found->d_name, found->d_type, directory.fd()};
+        // A real folder is entered; a link to one is a folder that is not.
+        bool enter = entry.type == DT_DIR;
+        std::int64_t size = -1;
+        struct stat status;
+        if (!enter && entry.type == DT_UNKNOWN &&
+            ::fstatat(entry.folderFd, entry.name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(status.st_mode))
+            enter = true;
+        if (!enter)
+            size = !dirscan::statEntry(entry, &status) ? 0
+                   : S_ISDIR(status.st_mode)           ? -1
+                                                       : std::int64_t(status.st_size);
+        const std::string_view name(found->d_name);
+        if (enter) {
+            auto subFolder = std::make_unique<FolderScan>();
+            subFolder->native = dirs::childPath(folder.native, name);
+            subFolder->path = paths::appendingPathComponent(folder.path, paths::fromNative(name));
+            folder.subFolders.push_back(std::move(subFolder));
         }
-        folder.entries.emplace_back(kind.isFolder ? folderKey(name) : fileKey(name, kind.size),
-                                    std::move(path));
-    });
+        folder.names.append(name);
+        folder.entries.push_back(FolderScan::Entry{std::uint32_t(name.size()), size});
+    }
 }
 
 // The folders still to read, shared by the building thread and its helpers. A helper that
@@ -109,15 +112,23 @@ private:
     int m_reading = 0;
 };
 
-// Moves the scanned entries into the index in depth-first order.
-void addToIndex(FolderScan& root, vt_FileCompareCache::Index& index)
+// Moves the scanned entries into the index in depth-first order, freeing each folder's
+// scan as it goes.
+void addToIndex(FolderScan& root, MatchIndex& index)
 {
     std::vector<FolderScan*> stack{&root};
     while (!stack.empty()) {
         FolderScan* folder = stack.back();
         stack.pop_back();
-        for (auto& [key, path] : folder->entries)
-            index[std::move(key)].append(std::move(path));
+        const std::uint32_t number = index.addFolder(folder->path);
+        std::size_t start = 0;
+        for (const FolderScan::Entry& entry : folder->entries) {
+            index.addItem(number, std::string_view(folder->names).substr(start, entry.nameLength),
+                          entry.size);
+            start += entry.nameLength;
+        }
+        std::string().swap(folder->names);
+        std::vector<FolderScan::Entry>().swap(folder->entries);
         for (auto it = folder->subFolders.rbegin(); it != folder->subFolders.rend(); ++it)
             stack.push_back(it->get());
     }
@@ -127,17 +138,21 @@ void addToIndex(FolderScan& root, vt_FileCompareCache::Index& index)
 
 QString folderKey(const QString& name)
 {
-    return name + kKeySeparator + kFolderMark;
+    return name + kMatchKeySeparator + kMatchKeyFolderMark;
 }
 
 QString fileKey(const QString& name, qint64 size)
 {
-    return name + kKeySeparator + QString::number(size);
+    return name + kMatchKeySeparator + QString::number(size);
 }
 
-void indexTree(const QString& folder, vt_FileCompareCache::Index& index)
+void indexTree(const QString& folder, MatchIndex& index)
 {
+    const std::optional<QByteArray> native = paths::toNative(folder);
+    if (!native || native->isEmpty())
+        return;
     FolderScan root;
+    root.native = native->toStdString();
     root.path = folder;
     const auto walk = std::make_shared<Walk>(&root);
     const int helpers = std::min(kMaxHelpers, QThread::idealThreadCount() - 1);

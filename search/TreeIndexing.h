@@ -3,7 +3,9 @@
 // the results go into the index in one fixed order whichever thread read which folder.
 #pragma once
 
-#include "search/vt_FileCompareCache.h"
+#include "search/MatchIndex.h"
+
+#include <QString>
 
 namespace treeindex {
 
@@ -14,6 +16,6 @@ QString fileKey(const QString& name, qint64 size);
 // Adds every item below the folder to the index: depth first, a folder's entries before
 // the contents of its sub-folders, each folder in the file system's order. Hidden entries
 // and package contents are included; symbolic links are indexed but not followed.
-void indexTree(const QString& folder, vt_FileCompareCache::Index& index);
+void indexTree(const QString& folder, MatchIndex& index);
 
 } // namespace treeindex

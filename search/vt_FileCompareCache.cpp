@@ -6,6 +6,7 @@
 #include "utils/PathRules.h"
 
 #include <QThreadPool>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -34,7 +35,7 @@ void vt_FileCompareCache::buildCacheThread(const QStringList& folders)
     {
         // The last index's size is a good guess for this one.
         QMutexLocker lock(&m_resultsLock);
-        index.reserve(m_results.size());
+        index.reserve(m_results.itemCount());
     }
     for (const QString& folder : folders)
         addValuesFrom(folder, index);
@@ -47,7 +48,11 @@ void vt_FileCompareCache::buildCacheThread(const QStringList& folders)
         QMutexLocker resultsLock(&m_resultsLock);
         replaced = std::exchange(m_results, std::move(index));
     }
-    // The previous index is freed here, outside the locks.
+    // The previous index is freed here, outside the locks; the memory of the walk and of
+    // that index goes back to the system, not kept by the allocator for as long as the agent
+    // runs.
+    replaced = Index();
+    ::malloc_trim(0);
 }
 
 void vt_FileCompareCache::addValuesFrom(const QString& folder, Index& index)

@@ -6,7 +6,8 @@
 // Two locks guard the two fields; when both are needed the folders lock is taken first.
 #pragma once
 
-#include <QHash>
+#include "search/MatchIndex.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ class vt_FileCompareCache
 {
 public:
     // Match key -> paths of the items under it, in enumeration order.
-    using Index = QHash<QString, QStringList>;
+    using Index = MatchIndex;
 
     vt_FileCompareCache() = default;
     vt_FileCompareCache(const vt_FileCompareCache&) = delete;

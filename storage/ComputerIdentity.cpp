@@ -59,6 +59,11 @@ QString storage::getComputerUUID()
     return storedComputerID(key);
 }
 
+QString storage::storedComputerUUID()
+{
+    return storedComputerID(prefsKeyForComputerID());
+}
+
 QString storage::randomURLSafeString()
 {
     if (const auto bytes = randomDataOfLength(24))

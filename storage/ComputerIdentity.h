@@ -17,6 +17,8 @@ QString prefsKeyForComputerID();
 QString keyForComputerPassword();
 // The computer identifier, made and stored on first use.
 QString getComputerUUID();
+// The stored computer identifier, or "" before the first use made one.
+QString storedComputerUUID();
 // A new identifier: 24 secure random bytes in URL-safe Base64 (32 characters).
 QString randomURLSafeString();
 // That many bytes from the secure random source, or nothing when it fails.

@@ -7,6 +7,7 @@
 #include "platform/settings/UserDefaults.h"
 #include "platform/workspace/Workspace.h"
 #include "storage/DataFolderLayout.h"
+#include "storage/DropboxClient.h"
 #include "storage/StorageLog.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
@@ -325,29 +326,27 @@ std::optional<QString> storage::googleDriveFolder()
     return folder;
 }
 
-std::optional<QString> storage::googleDriveFolderVanTree()
+std::optional<QString> storage::googleDriveFolderVanTree(bool createWhenMissing)
 {
     const std::optional<QString> drive = googleDriveFolder();
     if (!drive)
         return std::nullopt;
     const QString root = paths::appendingPathComponent(*drive, kStorageRootInDropbox);
-    if (!paths::existsAtPath(root))
+    if (createWhenMissing && !paths::existsAtPath(root))
         QDir().mkpath(root);
     return root;
 }
 
-QStringList storage::storageFoldersDropBoxGDriveEtc()
+QStringList storage::storageFoldersDropBoxGDriveEtc(bool createWhenMissing)
 {
     QStringList roots = dropBoxFolderVanTreeAll();
-    if (const std::optional<QString> driveRoot = googleDriveFolderVanTree())
+    if (const std::optional<QString> driveRoot = googleDriveFolderVanTree(createWhenMissing))
         roots.append(*driveRoot);
     return roots;
 }
 
 bool storage::isDropboxRunning()
 {
-    const QStringList executables = workspace::runningApplicationExecutables();
-    return std::any_of(executables.begin(), executables.end(), [](const QString& executable) {
-        return executable.toLower().contains(QLatin1String("dropbox"));
-    });
+    const QList<workspace::RunningProcess> processes = workspace::runningProcesses();
+    return std::any_of(processes.begin(), processes.end(), dropbox_client::isClient);
 }

@@ -31,11 +31,12 @@ std::optional<QString> dropBoxFolderVanTree(const QString& dropboxFolder);
 QStringList dropBoxFolderVanTreeAll();
 // ~/GDrive when it exists.
 std::optional<QString> googleDriveFolder();
-// ~/GDrive/Apps/vantree (created when missing) when ~/GDrive exists.
-std::optional<QString> googleDriveFolderVanTree();
-// The storage root list: the Dropbox storage roots, then the Google Drive one.
-QStringList storageFoldersDropBoxGDriveEtc();
-// True when a running process's executable path, lower-cased, contains "dropbox".
+// ~/GDrive/Apps/vantree (created when missing, unless told not to) when ~/GDrive exists.
+std::optional<QString> googleDriveFolderVanTree(bool createWhenMissing = true);
+// The storage root list: the Dropbox storage roots, then the Google Drive one (created when
+// missing, unless told not to).
+QStringList storageFoldersDropBoxGDriveEtc(bool createWhenMissing = true);
+// True when one of the user's processes is a Dropbox client (storage/DropboxClient.h).
 bool isDropboxRunning();
 
 } // namespace storage

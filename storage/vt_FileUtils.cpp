@@ -29,6 +29,11 @@ QString vt_FileUtils::getComputerUUID()
     return storage::getComputerUUID();
 }
 
+QString vt_FileUtils::storedComputerUUID()
+{
+    return storage::storedComputerUUID();
+}
+
 QString vt_FileUtils::randomURLSafeString()
 {
     return storage::randomURLSafeString();
@@ -129,14 +134,14 @@ std::optional<QString> vt_FileUtils::googleDriveFolder()
     return storage::googleDriveFolder();
 }
 
-std::optional<QString> vt_FileUtils::googleDriveFolderVanTree()
+std::optional<QString> vt_FileUtils::googleDriveFolderVanTree(bool createWhenMissing)
 {
-    return storage::googleDriveFolderVanTree();
+    return storage::googleDriveFolderVanTree(createWhenMissing);
 }
 
-QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc()
+QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc(bool createWhenMissing)
 {
-    return storage::storageFoldersDropBoxGDriveEtc();
+    return storage::storageFoldersDropBoxGDriveEtc(createWhenMissing);
 }
 
 bool vt_FileUtils::isDropboxRunning()

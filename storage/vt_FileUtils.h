@@ -20,6 +20,7 @@ public:
     static QString prefsKeyForComputerID();
     static QString keyForComputerPassword();
     static QString getComputerUUID();
+    static QString storedComputerUUID();
     static QString randomURLSafeString();
     static std::optional<QByteArray> randomDataOfLength(int count);
     static QString UUIDString();
@@ -44,8 +45,8 @@ public:
     static std::optional<QString> dropBoxFolderVanTree(const QString& dropboxFolder);
     static QStringList dropBoxFolderVanTreeAll();
     static std::optional<QString> googleDriveFolder();
-    static std::optional<QString> googleDriveFolderVanTree();
-    static QStringList storageFoldersDropBoxGDriveEtc();
+    static std::optional<QString> googleDriveFolderVanTree(bool createWhenMissing = true);
+    static QStringList storageFoldersDropBoxGDriveEtc(bool createWhenMissing = true);
     static bool isDropboxRunning();
 
     // --- Data folder layout (storage/DataFolderLayout.h) ---------------------------------

@@ -4,8 +4,9 @@
 #include "app/desktop/DesktopAppDelegate.h"
 #include "app/desktop/MainWindow.h"
 #include "app/desktop/vt_PreferencesController.h"
-#include "service/vt_Searcher.h"
+#include "utils/AgentSettings.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
@@ -39,20 +40,30 @@ void DesktopAppDelegate::buildMenus()
         m_menuActions << item;
         return item;
     };
-    add(tr("Open the Web App"), &DesktopAppDelegate::openVantreeWebApp);
-    add(tr("Reveal Uploads Folders"), &DesktopAppDelegate::revealUploadsFolder);
+    add(tr("Open the web app"), &DesktopAppDelegate::openVantreeWebApp);
+    add(tr("Reveal uploads folders"), &DesktopAppDelegate::revealUploadsFolder);
     add(tr("Preferences…"), &DesktopAppDelegate::showPreferences);
     m_menuActions << nullptr;
-    add(tr("Run in Dock"), &DesktopAppDelegate::runInDock);
-    add(tr("Run in Menu Bar"), &DesktopAppDelegate::runInMenubar);
-    m_openAtLoginAction = add(tr("Open at Login"), &DesktopAppDelegate::openVanTreeAtLoginAction);
+    // The mode as one pair of radio items, the current one checked (transformApp).
+    m_trayModeAction = add(tr("Show in the system tray"), &DesktopAppDelegate::runInMenubar);
+    m_windowModeAction = add(tr("Show as a window"), &DesktopAppDelegate::runInDock);
+    auto* modes = new QActionGroup(this);
+    for (QAction* mode : {m_trayModeAction.data(), m_windowModeAction.data()}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    m_openAtLoginAction = add(tr("Open at login"), &DesktopAppDelegate::openVanTreeAtLoginAction);
     m_openAtLoginAction->setCheckable(true);
     m_menuActions << nullptr;
     add(tr("About Vantree"), &DesktopAppDelegate::showAboutBox);
     add(tr("Support"), &DesktopAppDelegate::supportAction);
-    add(tr("Quit Vantree"), [] { QCoreApplication::quit(); });
+    add(tr("Quit Vantree"), [this] { m_desktop.quit(); });
 
+    // The tray menu opens with the state, a line to read rather than to choose.
     m_statusMenu = new QMenu;
+    m_stateAction = m_statusMenu->addAction(m_statusText);
+    m_stateAction->setEnabled(false);
+    m_statusMenu->addSeparator();
     for (QAction* item : std::as_const(m_menuActions)) {
         if (item)
             m_statusMenu->addAction(item);
@@ -66,6 +77,8 @@ void DesktopAppDelegate::transformApp()
 {
     const bool dock = isDockMode();
     showStatusItem(!dock);
+    // A refused switch to the tray leaves the window's item checked.
+    (dock ? m_windowModeAction : m_trayModeAction)->setChecked(true);
     if (dock) {
         m_window->show();
         m_window->raise();
@@ -81,7 +94,7 @@ void DesktopAppDelegate::showStatusItem(bool show)
     if (!show)
         return;
     m_statusItem = new QSystemTrayIcon(this);
-    m_statusItem->setToolTip(QStringLiteral("Vantree"));
+    m_statusItem->setToolTip(m_statusToolTip);
     m_statusItem->setContextMenu(m_statusMenu);
     setStatusImage(QLatin1String(kGreyImage));
     // A click on the icon itself opens the menu too, as the status item of the menu bar.
@@ -102,22 +115,58 @@ void DesktopAppDelegate::setStatusImage(const QString& name)
 
 void DesktopAppDelegate::updateStatus()
 {
-    const bool active = vt_Searcher::sActive();
+    showStatus(AgentStatus::current());
     vt_AppDelegate::updateStatus();
-    if (m_window)
+}
+
+void DesktopAppDelegate::showStatus(const AgentStatus& status)
+{
+    m_statusText = agent_status::stateText(status);
+    m_statusToolTip = agent_status::toolTip(status);
+    if (m_window) {
         m_window->setStatusText(m_statusText);
-    if (m_statusItem)
-        setStatusImage(QLatin1String(active ? kColourImage : kGreyImage));
+        m_window->setDetails({agent_status::storageText(status), agent_status::passwordText(status),
+                              tr("Metadata index: %1").arg(status.metadataIndex)});
+    }
+    if (m_stateAction)
+        m_stateAction->setText(m_statusText);
+    if (m_statusItem) {
+        m_statusItem->setToolTip(m_statusToolTip);
+        setStatusImage(QLatin1String(status.active ? kColourImage : kGreyImage));
+    }
+}
+
+void DesktopAppDelegate::mainWindowClosing()
+{
+    if (!isDockMode()) {
+        m_window->hide();
+        return;
+    }
+    const QString consequence =
+        tr("While Vantree is not running, the web application cannot reach this computer's "
+           "files.");
+    const QString alternative =
+        m_desktop.trayAvailable()
+            ? tr(" To keep it running without a window, choose \"Show in the system tray\" "
+                 "in its menu.")
+            : QString();
+    if (m_desktop.confirmQuit(tr("Quit Vantree?"), consequence + alternative))
+        m_desktop.quit();
 }
 
 void DesktopAppDelegate::showAboutBox()
 {
-    auto* box =
-        new QMessageBox(QMessageBox::NoIcon, tr("About Vantree"),
-                        tr("<b>Vantree %1</b><p>Reach this computer's files from the Vantree web "
-                           "application while you are away.</p>")
-                            .arg(QLatin1String(VANTREE_VERSION_STRING)),
-                        QMessageBox::Ok);
+    const QString website = AgentSettings::websiteUrl().toHtmlEscaped();
+    auto* box = new QMessageBox(
+        QMessageBox::NoIcon, tr("About Vantree"),
+        tr("<b>Vantree %1</b><p>Reach this computer's files from the Vantree web "
+           "application while you are away.</p>"
+           "<p>Commit %2<br>Licence: all rights reserved by the Vantree developers (no "
+           "licence has been published)<br>Web site: <a href=\"%3\">%3</a></p>")
+            .arg(QLatin1String(VANTREE_VERSION_STRING), QLatin1String(VANTREE_GIT_COMMIT), website),
+        QMessageBox::Ok);
+    box->setTextFormat(Qt::RichText);
+    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
     box->setIconPixmap(namedImage(QLatin1String(kColourImage)).pixmap(64, 64));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -1,6 +1,7 @@
 #include "app/desktop/DesktopAppDelegate.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -16,6 +17,13 @@ vt_AppDelegate::Desktop DesktopAppDelegate::desktopServices()
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box.exec();
     };
+    desktop.confirmQuit = [](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel);
+        QPushButton* quit = box.addButton(tr("Quit"), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == quit;
+    };
     return desktop;
 }
 
@@ -28,6 +36,7 @@ DesktopAppDelegate::DesktopAppDelegate(Desktop desktop, QObject* parent)
             &DesktopAppDelegate::showPreferences);
     connect(m_window, &MainWindow::webAppRequested, this, &DesktopAppDelegate::openVantreeWebApp);
     connect(m_window, &MainWindow::filesDropped, this, &DesktopAppDelegate::application_openFiles);
+    connect(m_window, &MainWindow::closeRequested, this, &DesktopAppDelegate::mainWindowClosing);
     // Opening either menu refreshes the storage roots and the login item's check mark.
     connect(m_window->mainMenu(), &QMenu::aboutToShow, this, &DesktopAppDelegate::menuWillOpen);
 }
@@ -47,6 +56,11 @@ void DesktopAppDelegate::createLaunchWindows()
     m_dropboxNotRunningPanel = new DropboxNotRunningPanel;
     connect(m_dropboxNotRunningPanel, &DropboxNotRunningPanel::dismissed, this,
             &DesktopAppDelegate::dropboxNotRunningClicked);
+}
+
+void DesktopAppDelegate::showLaunchStatus()
+{
+    showStatus(AgentStatus::current());
 }
 
 void DesktopAppDelegate::showDropBoxNotRunningNotice()

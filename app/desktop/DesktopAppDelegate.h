@@ -4,6 +4,7 @@
 // so the headless agent and the command line load no widgets.
 #pragma once
 
+#include "app/AgentStatus.h"
 #include "app/desktop/DropboxNotRunningPanel.h"
 #include "app/desktop/MainWindow.h"
 #include "app/desktop/vt_PreferencesController.h"
@@ -29,7 +30,13 @@ public:
     void dropboxNotRunningClicked() override;
     void transformApp() override;
     void showStatusItem(bool show) override;
+    // The state from AgentStatus, then the headless agent's computer info check.
     void updateStatus() override;
+    // Shows the state in the main window, the tray menu's first line and the tooltip.
+    void showStatus(const AgentStatus& status);
+    // The main window is being closed: in window mode the agent quits once the user
+    // confirms (the web application loses this computer meanwhile); otherwise it hides.
+    void mainWindowClosing();
     void showAboutBox() override;
     void showPreferences() override;
     void openArguments(const QStringList& arguments) override;
@@ -46,9 +53,14 @@ public:
     {
         return m_dropboxNotRunningPanel;
     }
+    // The tray menu's first, disabled line, and the two radio items of the mode.
+    QAction* stateAction() const { return m_stateAction; }
+    QAction* trayModeAction() const { return m_trayModeAction; }
+    QAction* windowModeAction() const { return m_windowModeAction; }
 
 protected:
     void createLaunchWindows() override;
+    void showLaunchStatus() override;
 
 private:
     void buildMenus();
@@ -59,4 +71,8 @@ private:
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<vt_PreferencesController> m_preferencesController;
     QPointer<DropboxNotRunningPanel> m_dropboxNotRunningPanel;
+    QPointer<QAction> m_stateAction;
+    QPointer<QAction> m_trayModeAction;
+    QPointer<QAction> m_windowModeAction;
+    QString m_statusToolTip = QStringLiteral("Vantree");
 };

@@ -2,6 +2,7 @@
 
 #include "utils/AgentSettings.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -67,8 +68,7 @@ MainWindow::MainWindow(const QList<QAction*>& actions, QWidget* parent) : QMainW
     auto* explanation = new QLabel(
         tr("Vantree lets you search, preview and fetch this computer's files from anywhere, "
            "working through your Dropbox folder while the computer is on. Sign in to the web "
-           "application at <a href=\"%1\">%1</a> to reach it; set a password in the "
-           "preferences to protect it.")
+           "application at <a href=\"%1\">%1</a> to reach it.")
             .arg(webapp),
         central);
     explanation->setWordWrap(true);
@@ -76,13 +76,18 @@ MainWindow::MainWindow(const QList<QAction*>& actions, QWidget* parent) : QMainW
     connect(explanation, &QLabel::linkActivated, this, &MainWindow::webAppRequested);
     layout->addWidget(explanation);
 
+    m_details = new QLabel(central);
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_details);
+
     auto* hint = new QLabel(tr("Drop files here to make links to them."), central);
     hint->setEnabled(false);
     layout->addWidget(hint);
 
     auto* buttons = new QHBoxLayout;
     auto* preferences = new QPushButton(tr("Preferences…"), central);
-    auto* webApp = new QPushButton(tr("Open the Web App"), central);
+    auto* webApp = new QPushButton(tr("Open the web app"), central);
     webApp->setDefault(true);
     connect(preferences, &QPushButton::clicked, this, &MainWindow::preferencesRequested);
     connect(webApp, &QPushButton::clicked, this, &MainWindow::webAppRequested);
@@ -92,8 +97,7 @@ MainWindow::MainWindow(const QList<QAction*>& actions, QWidget* parent) : QMainW
     layout->addLayout(buttons);
 
     setCentralWidget(central);
-    setStatusText(QStringLiteral("idle"));
-    resize(520, 240);
+    resize(560, 300);
 }
 
 void MainWindow::setStatusText(const QString& status)
@@ -104,6 +108,22 @@ void MainWindow::setStatusText(const QString& status)
 QString MainWindow::statusText() const
 {
     return m_status->text();
+}
+
+void MainWindow::setDetails(const QStringList& lines)
+{
+    m_details->setText(lines.join(QLatin1Char('\n')));
+}
+
+QString MainWindow::detailsText() const
+{
+    return m_details->text();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    Q_EMIT closeRequested();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -1,7 +1,7 @@
 #include "app/desktop/vt_PreferencesController.h"
 
+#include "app/AgentStatus.h"
 #include "app/vt_AppDelegate.h"
-#include "platform/keychain/ls_Keychain.h"
 #include "platform/workspace/Workspace.h"
 #include "storage/vt_ComputerRegistration.h"
 #include "storage/vt_FileUtils.h"
@@ -18,7 +18,8 @@
 
 vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(tr("Vantree Preferences"));
+    // The window manager shows the application's name beside the title already.
+    setWindowTitle(tr("Preferences"));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/vantree.svg")));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -41,8 +42,12 @@ vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(pa
     form->addRow(tr("Access password:"), m_passwordField);
     layout->addLayout(form);
 
+    m_saved = new QLabel(this);
+    m_saved->setWordWrap(true);
+    layout->addWidget(m_saved);
+
     auto* buttons = new QHBoxLayout;
-    auto* webApp = new QPushButton(tr("Open the Web App"), this);
+    auto* webApp = new QPushButton(tr("Open the web app"), this);
     connect(webApp, &QPushButton::clicked, this, &vt_PreferencesController::openVantreeWebPressed);
     buttons->addStretch();
     buttons->addWidget(webApp);
@@ -57,18 +62,42 @@ vt_PreferencesController::vt_PreferencesController(QWidget* parent) : QWidget(pa
 
     connect(m_passwordField, &QLineEdit::editingFinished, this,
             &vt_PreferencesController::savePassword);
-    resize(440, 160);
+    resize(460, 190);
 }
 
-void vt_PreferencesController::setPassword(const QString& password)
+ls_Keychain::WriteResult vt_PreferencesController::setPassword(const QString& password)
 {
     // The person at the window can answer the prompt a keyring may show for the change.
-    ls_Keychain::setString(password, vt_FileUtils::keyForComputerPassword(),
-                           ls_Keychain::Waiter::Person);
+    const ls_Keychain::WriteResult result = ls_Keychain::setString(
+        password, vt_FileUtils::keyForComputerPassword(), ls_Keychain::Waiter::Person);
     if (vt_AppDelegate* delegate = vt_AppDelegate::shared())
         delegate->updateComputerInfo();
     else
         vt_ComputerRegistration::updateComputerInfo();
+    return result;
+}
+
+QString vt_PreferencesController::savedMessage(ls_Keychain::WriteResult result, bool cleared,
+                                               const QString& storeName)
+{
+    const QString store = agent_status::storeDescription(storeName);
+    switch (result) {
+    case ls_Keychain::WriteResult::Stored:
+        return cleared ? tr("No password: the empty password is saved in %1.").arg(store)
+                       : tr("Password saved in %1.").arg(store);
+    case ls_Keychain::WriteResult::Unanswered:
+        return tr("%1 did not answer in time; it may still save the password once its prompt "
+                  "is answered.")
+            .arg(store.at(0).toUpper() + store.mid(1));
+    case ls_Keychain::WriteResult::Failed:
+        break;
+    }
+    return tr("The password could not be saved in %1.").arg(store);
+}
+
+QString vt_PreferencesController::savedText() const
+{
+    return m_saved->text();
 }
 
 void vt_PreferencesController::savePassword()
@@ -77,7 +106,9 @@ void vt_PreferencesController::savePassword()
     // saving it untouched would remove the password.
     if (m_storedPasswordUnread && !m_passwordField->isModified())
         return;
-    setPassword(m_passwordField->text());
+    const QString password = m_passwordField->text();
+    m_saved->setText(
+        savedMessage(setPassword(password), password.isEmpty(), ls_Keychain::storeName()));
 }
 
 void vt_PreferencesController::openVantreeWebPressed()

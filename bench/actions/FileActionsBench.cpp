@@ -3,9 +3,12 @@
 //   copying a large file                         against  cp
 //   comparing two identical large files          against  cmp
 // Each figure is the best of several alternating runs after a warm-up, so both sides read
-// from a warm page cache. Prints one line per pair with the ratio ours / peer.
+// from a warm page cache. Prints one line per pair with the ratio ours / peer. The
+// comparison is also timed in a fresh process (this program again, with --compare A B)
+// against cmp, with CPU time and peak memory, medians of paired runs.
 //
 //   bench_file_actions [--dir FOLDER] [--files N] [--mib N] [--runs N]
+#include "bench/search/BenchSupport.h"
 #include "platform/fileops/FileOperations.h"
 #include "service/vt_Searcher.h"
 
@@ -134,7 +137,11 @@ void makeLargeFile(const QString& path, int mebibytes)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const Options options = parse(application.arguments());
+    const QStringList arguments = application.arguments();
+    // The fresh-process side: one comparison; exit status 0 when the files are equal.
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--compare"))
+        return fileops::contentsEqualAtPath(arguments.at(2), arguments.at(3)) ? 0 : 1;
+    const Options options = parse(arguments);
     QTemporaryDir scratch(options.folder + QStringLiteral("/bench-file-actions-XXXXXX"));
     if (!scratch.isValid()) {
         std::fprintf(stderr, "cannot make a scratch folder in %s\n", qPrintable(options.folder));
@@ -191,5 +198,11 @@ int main(int argc, char** argv)
         [&] {
             runTool(QStringLiteral("cmp"), {large, copyPeer});
         });
+    bench::reportFresh(
+        qPrintable(compareLabel),
+        {{QStringLiteral("agent"),
+          {QCoreApplication::applicationFilePath(), QStringLiteral("--compare"), large, copyPeer}},
+         {QStringLiteral("cmp"), {QStringLiteral("cmp"), large, copyPeer}}},
+        std::max(5, options.runs), 1.0);
     return 0;
 }

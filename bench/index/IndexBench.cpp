@@ -1,11 +1,19 @@
 // The metadata index on a generated tree of names (by default 1,000,000 empty files in 20,000
-// folders) and 20,000 small text files: its build time, size and peak memory against
-// updatedb, a name-contains query against `plocate -i` and `find -iname`, and a text word
-// query against `grep -rli`. The tree is made once and kept (pass its folder as the first
-// argument; the second, if given, scales the number of names; the third keeps the index).
+// folders) and 20,000 small text files. Every figure is taken in fresh processes (this
+// program again, in one of its child modes), paired with the peer's and alternating, as
+// medians with CPU time and peak memory: the build from nothing against updatedb from
+// nothing (its database removed first), both databases' sizes, a name-contains query against
+// `plocate -i -b` (the same hits on both sides, checked) and `find -iname`, and a text word
+// query against `grep -rli`; the queries also warm, in this process. The tree is made once
+// and kept (pass its folder as the first argument; the second, if given, scales the number
+// of names; --rounds N sets the paired runs, 3 by default).
+//
+//   bench_index [TREE [NAMES]] [--rounds N]
 #include "bench/search/BenchSupport.h"
 #include "platform/metadata/MDAttributes.h"
+#include "platform/metadata/index/IndexDatabase.h"
 #include "platform/metadata/index/IndexSettings.h"
+#include "platform/metadata/index/IndexState.h"
 #include "platform/metadata/index/IndexedQuery.h"
 #include "platform/metadata/index/MetadataIndex.h"
 #include "platform/metadata/query/QueryParser.h"
@@ -27,18 +35,6 @@ constexpr const char* kTextWords[] = {"alpha", "river",  "stone",  "cloud",   "e
 
 constexpr int kTextFiles = 20'000;
 constexpr int kTextFolders = 200;
-
-long long peakResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // Names of files spread over folders of 50 each, and text files of about 120 words, one in
 // a hundred holding the rare word "zephyrine".
@@ -89,9 +85,9 @@ void generateTree(const QString& root, int names)
         done.write("ok");
 }
 
-// Runs the query from the index below the folders, as a search request does (newest first,
-// at most 600), and answers the number of hits.
-int indexQuery(const QString& text, const QStringList& scope)
+// The query from the index below the folders, newest first, at most maxCount hits (0: all):
+// their paths.
+QStringList indexQuery(const QString& text, const QStringList& scope, int maxCount)
 {
     const QString date = QString::fromLatin1(md::kMDItemContentModificationDate);
     std::optional<mdq::QueryNode> query = mdq::parseQuery(text);
@@ -99,11 +95,14 @@ int indexQuery(const QString& text, const QStringList& scope)
     mdindex::IndexedQuery indexed(std::move(*query), {date});
     indexed.setSortOptionFlagsForAttribute(date, true);
     indexed.setSearchScope(scope);
-    indexed.setMaxCount(600);
+    indexed.setMaxCount(maxCount);
     indexed.execute();
     if (!indexed.answeredFromIndex())
-        std::printf("warning: the query was not answered from the index\n");
-    return indexed.resultCount();
+        std::fprintf(stderr, "warning: the query was not answered from the index\n");
+    QStringList paths;
+    for (int i = 0; i < indexed.resultCount(); ++i)
+        paths.append(indexed.resultAtIndex(i)->path());
+    return paths;
 }
 
 double secondsOf(const std::function<void()>& work)
@@ -122,12 +121,54 @@ qint64 sizeOfFiles(const QString& path)
     return total;
 }
 
+QStringList linesOf(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+const QString kNameQuery = QStringLiteral("( kMDItemDisplayName == \"*holiday 12*\"cd ) && "
+                                          "(kMDItemSupportFileType != MDSystemFile)");
+const QString kTextQuery =
+    QStringLiteral("( * == \"zephyrine*\"cdw || kMDItemTextContent == \"zephyrine*\"cdw ) && "
+                   "(kMDItemSupportFileType != MDSystemFile)");
+
+// The child modes, run as fresh processes: "--build ROOT CACHE" builds the index of ROOT
+// from nothing in CACHE; "--query QUERY SCOPE CACHE" answers a query as a search request
+// does (newest first, at most 600) and prints the hits.
+int childMode(const QStringList& arguments)
+{
+    const QString& mode = arguments.at(1);
+    const QString cache = arguments.last();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    if (mode == QLatin1String("--build")) {
+        qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(arguments.at(2)));
+        mdindex::IndexDatabase::removeFiles(mdindex::databasePath());
+        return mdindex::MetadataIndex::synchronizeNow() ? 0 : 1;
+    }
+    const QStringList hits = indexQuery(arguments.at(2), {arguments.at(3)}, 600);
+    for (const QString& hit : hits)
+        std::printf("%s\n", qPrintable(hit));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
+    QStringList arguments = application.arguments();
+    if (arguments.size() >= 4 && (arguments.at(1) == QLatin1String("--build") ||
+                                  arguments.at(1) == QLatin1String("--query")))
+        return childMode(arguments);
+    int rounds = 3;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds"));
+        at >= 0 && at + 1 < arguments.size()) {
+        rounds = std::max(1, arguments.at(at + 1).toInt());
+        arguments.remove(at, 2);
+    }
     const QString root = QDir(arguments.value(1, QCoreApplication::applicationDirPath() +
                                                      QStringLiteral("/index-bench-tree")))
                              .absolutePath();
@@ -136,80 +177,80 @@ int main(int argc, char** argv)
 
     QTemporaryDir work;
     qputenv("HOME", QFile::encodeName(work.path()));
-    // A third argument keeps the index there, for a look at it afterwards.
-    qputenv("XDG_CACHE_HOME",
-            QFile::encodeName(arguments.value(3, work.path() + QStringLiteral("/cache"))));
+    const QString cache = work.path() + QStringLiteral("/cache");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(root));
     const QString locateDb = work.path() + QStringLiteral("/plocate.db");
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("tree: %d names in %d folders and %d text files below %s\n", names,
+                std::max(1, names / 50), kTextFiles, qPrintable(root));
 
-    // With a kept index, "--queries-only" as the fourth argument times just the queries.
-    const bool queriesOnly = arguments.value(4) == QLatin1String("--queries-only");
-    if (!queriesOnly) {
-        // Build times: names and attributes only, then with the text files too.
-        const QString namesOnly = root + QStringLiteral("/names");
-        qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(namesOnly));
-        const double build = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-        const qint64 namesSize = sizeOfFiles(mdindex::databasePath());
-        const double updatedb = bench::bestSeconds(
-            [&] {
-                bench::runShell(
-                    QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
-                        .arg(bench::shellQuoted(namesOnly), bench::shellQuoted(locateDb)));
-            },
-            1);
-        const double rescan = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-        std::printf("index build of %d names: %.2f s, database %.1f MB; rescan without changes "
-                    "%.2f s\n",
-                    names, build, double(namesSize) / 1e6, rescan);
-        bench::report("index build against updatedb", build, updatedb, 10.0);
-
-        qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(root));
-        const double fullBuild = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
-        bench::runShell(QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
-                            .arg(bench::shellQuoted(root), bench::shellQuoted(locateDb)));
-        std::printf("index build with %d text files: %.2f s, database %.1f MB, peak RSS %.1f MB "
-                    "(budget 150)\n",
-                    kTextFiles, fullBuild, double(sizeOfFiles(mdindex::databasePath())) / 1e6,
-                    double(peakResidentKilobytes()) / 1024.0);
+    // Both builds from nothing: each run removes its database first (updatedb would
+    // otherwise reuse the folders it read before).
+    const QString updatedb = QStringLiteral("rm -f %1 && exec updatedb -U %2 -o %1 "
+                                            "--require-visibility 0")
+                                 .arg(bench::shellQuoted(locateDb), bench::shellQuoted(root));
+    bench::reportFresh(
+        "index build from nothing",
+        {{QStringLiteral("agent"), {self, QStringLiteral("--build"), root, cache}},
+         {QStringLiteral("updatedb"), {QStringLiteral("/bin/sh"), QStringLiteral("-c"), updatedb}}},
+        rounds, 4.0);
+    const qint64 ours = sizeOfFiles(mdindex::databasePath());
+    const qint64 theirs = QFileInfo(locateDb).size();
+    std::int64_t items = 0;
+    {
+        mdindex::IndexDatabase database;
+        if (database.open(mdindex::databasePath(), mdindex::IndexDatabase::Mode::ReadOnly))
+            items = mdindex::readIndexState(database).value_or(mdindex::IndexState{}).items;
     }
-    qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(root));
-    if (queriesOnly)
-        bench::runShell(QStringLiteral("updatedb -U %1 -o %2 --require-visibility 0")
-                            .arg(bench::shellQuoted(root), bench::shellQuoted(locateDb)));
+    std::printf("database: agent %.1f MB (%.0f bytes per item, %lld items; target <= 150), "
+                "plocate %.1f MB; ratio %.2f (target <= 8)\n",
+                double(ours) / 1e6, items ? double(ours) / double(items) : 0.0,
+                static_cast<long long>(items), double(theirs) / 1e6, double(ours) / double(theirs));
+    // The first pass meets what the builds left in the kernel's caches; the second, its own.
+    const double rescan = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
+    const double again = secondsOf([] { mdindex::MetadataIndex::synchronizeNow(); });
+    std::printf("rescan without changes, in this process: %.2f s, again %.2f s\n", rescan, again);
 
-    const QString nameQuery = QStringLiteral("( kMDItemDisplayName == \"*holiday 12*\"cd ) && "
-                                             "(kMDItemSupportFileType != MDSystemFile)");
-    int hits = 0;
-    const double ours = bench::bestSeconds([&] { hits = indexQuery(nameQuery, {"/"}); });
-    const double plocate = bench::bestSeconds([&] {
+    // The same hits: every item whose own name holds the text, without a cap.
+    QStringList allHits = indexQuery(kNameQuery, {QStringLiteral("/")}, 0);
+    QStringList located =
+        linesOf(QStringLiteral("plocate"), {QStringLiteral("-d"), locateDb, QStringLiteral("-i"),
+                                            QStringLiteral("-b"), QStringLiteral("holiday 12")});
+    allHits.sort();
+    located.sort();
+    std::printf("name query: %lld hits, plocate %lld: %s\n", static_cast<long long>(allHits.size()),
+                static_cast<long long>(located.size()),
+                allHits == located ? "the same" : "DIFFERENT");
+    QStringList hits;
+    const double warm = bench::bestSeconds([&] { hits = indexQuery(kNameQuery, {"/"}, 600); });
+    const double plocateWarm = bench::bestSeconds([&] {
         bench::runShell(
-            QStringLiteral("plocate -d %1 -i 'holiday 12'").arg(bench::shellQuoted(locateDb)));
+            QStringLiteral("plocate -d %1 -i -b 'holiday 12'").arg(bench::shellQuoted(locateDb)));
     });
-    std::printf("name query: %d hits kept\n", hits);
-    bench::report("name contains against plocate -i", ours, plocate, 0.5);
-    const double find = bench::bestSeconds(
-        [&] {
-            bench::runShell(
-                QStringLiteral("find %1 -iname '*holiday 12*'").arg(bench::shellQuoted(root)));
-        },
-        1);
-    std::printf("name contains against find -iname: agent %.4f s, find %.3f s, %.0fx faster "
-                "(target >= 100x)\n",
-                ours, find, find / ours);
+    bench::report("name contains, warm, in this process against plocate -i -b", warm, plocateWarm,
+                  0.5);
+    bench::reportFresh(
+        "name contains, whole process",
+        {{QStringLiteral("agent"), {self, QStringLiteral("--query"), kNameQuery, "/", cache}},
+         {QStringLiteral("plocate -i -b"),
+          {QStringLiteral("plocate"), QStringLiteral("-d"), locateDb, QStringLiteral("-i"),
+           QStringLiteral("-b"), QStringLiteral("holiday 12")}},
+         {QStringLiteral("find -iname"),
+          {QStringLiteral("find"), root, QStringLiteral("-iname"),
+           QStringLiteral("*holiday 12*")}}},
+        rounds, 1.0);
 
     const QString texts = root + QStringLiteral("/texts");
-    const QString textQuery =
-        QStringLiteral("( * == \"zephyrine*\"cdw || kMDItemTextContent == \"zephyrine*\"cdw ) && "
-                       "(kMDItemSupportFileType != MDSystemFile)");
-    const double oursText = bench::bestSeconds([&] { hits = indexQuery(textQuery, {texts}); });
-    const double grep = bench::bestSeconds(
-        [&] {
-            bench::runShell(
-                QStringLiteral("grep -rli zephyrine %1").arg(bench::shellQuoted(texts)));
-        },
-        1);
-    std::printf("text query: %d hits; agent %.4f s, grep -rli %.3f s, %.0fx faster "
-                "(target >= 50x)\n",
-                hits, oursText, grep, grep / oursText);
+    const double textWarm =
+        bench::bestSeconds([&] { hits = indexQuery(kTextQuery, {texts}, 600); });
+    std::printf("text query: %lld hits; warm, in this process: %.4f s\n",
+                static_cast<long long>(hits.size()), textWarm);
+    bench::reportFresh(
+        "text word, whole process",
+        {{QStringLiteral("agent"), {self, QStringLiteral("--query"), kTextQuery, texts, cache}},
+         {QStringLiteral("grep -rli"),
+          {QStringLiteral("grep"), QStringLiteral("-rli"), QStringLiteral("zephyrine"), texts}}},
+        rounds, 0.02);
     return 0;
 }

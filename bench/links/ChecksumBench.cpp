@@ -1,12 +1,17 @@
 // Benchmark of the file checksum against python3's zlib.crc32 over 1 MiB chunks, on the
-// same file read from a warm page cache. Prints the best times and the ratio ours / peer.
+// same file read from a warm page cache: the best times in this process after a warm-up,
+// then the first checksum of a fresh process (this program again, with --crc FILE) against
+// the real python3 binary and the read floor `cat FILE > /dev/null`, with CPU time and peak
+// memory, medians of paired runs.
 //
 //   bench_links_checksum [--dir FOLDER] [--mib N] [--runs N]
 #include "bench/search/BenchSupport.h"
 #include "links/vt_Checksum.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -55,6 +60,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
+    // The fresh-process side: one checksum, printed.
+    if (const QString file = argumentValue(arguments, QStringLiteral("--crc"), {});
+        !file.isEmpty()) {
+        const QString crc = vt_Checksum::crc32(QUrl::fromLocalFile(file));
+        std::printf("%s\n", qPrintable(crc));
+        return crc.isEmpty() ? 1 : 0;
+    }
     const QString folder = argumentValue(arguments, QStringLiteral("--dir"), QDir::tempPath());
     const int mebibytes = argumentValue(arguments, QStringLiteral("--mib"), "1024").toInt();
     const int runs = argumentValue(arguments, QStringLiteral("--runs"), "3").toInt();
@@ -85,5 +97,16 @@ int main(int argc, char** argv)
         runs);
     const QByteArray name = QStringLiteral("CRC-32 of a %1 MiB file").arg(mebibytes).toUtf8();
     bench::report(name.constData(), oursSeconds, peerSeconds, 0.4);
+
+    // The interpreter itself, not a wrapper script that starts it.
+    const QString python =
+        QFileInfo(QStandardPaths::findExecutable(QStringLiteral("python3"))).canonicalFilePath();
+    bench::reportFresh(name.constData(),
+                       {{QStringLiteral("agent"),
+                         {QCoreApplication::applicationFilePath(), QStringLiteral("--crc"), path}},
+                        {QStringLiteral("cat > /dev/null"), {QStringLiteral("cat"), path}},
+                        {QStringLiteral("python3 zlib.crc32"),
+                         {python, QStringLiteral("-c"), QString::fromLatin1(kPeerScript), path}}},
+                       std::max(5, runs), 2.0);
     return 0;
 }

@@ -14,8 +14,11 @@
 #include "actions/vt_ImageUtils.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -120,12 +123,34 @@ void runTool(const QString& program, const QStringList& arguments, bool singleTh
 }
 
 // Our thumbnails of every file, encoded and dropped.
-void ours(const QStringList& files, const QSizeF& box, float quality)
+// Our thumbnails, each written to a file of the output folder (when one is given), as the
+// peers write theirs.
+void ours(const QStringList& files, const QSizeF& box, float quality, const QString& output = {})
 {
     for (const QString& file : files) {
-        if (!vt_ImageUtils::imageDataForPath(file, box, true, quality))
+        const std::optional<QByteArray> data =
+            vt_ImageUtils::imageDataForPath(file, box, true, quality);
+        if (!data) {
             std::fprintf(stderr, "no image for %s\n", qPrintable(file));
+            continue;
+        }
+        if (output.isEmpty())
+            continue;
+        QFile written(
+            QDir(output).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".jpg")));
+        if (!written.open(QIODevice::WriteOnly) || written.write(*data) != data->size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(written.fileName()));
     }
+}
+
+// The size of the first input's thumbnail in the folder, as "WxH".
+QString outputSize(const QString& folder, const QStringList& files)
+{
+    const QSize size =
+        QImageReader(QDir(folder).filePath(QFileInfo(files.value(0)).completeBaseName() +
+                                           QStringLiteral(".jpg")))
+            .size();
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
 struct Peers
@@ -138,8 +163,11 @@ struct Peers
 void comparePeers(const char* what, const QStringList& files, const QSizeF& box, float quality,
                   const Peers& peers, int runs)
 {
-    const double ourTime = bestOf(runs, [&] { ours(files, box, quality); });
-    std::printf("%-34s ours %7.1f ms/file\n", what, 1000 * ourTime / files.size());
+    const QString ourOutput = peers.output + QStringLiteral("-ours");
+    QDir().mkpath(ourOutput);
+    const double ourTime = bestOf(runs, [&] { ours(files, box, quality, ourOutput); });
+    std::printf("%-34s ours %7.1f ms/file, output %s\n", what, 1000 * ourTime / files.size(),
+                qPrintable(outputSize(ourOutput, files)));
     const QString size = QStringLiteral("%1x%2").arg(box.width()).arg(box.height());
     const QString q = QString::number(std::lround(quality * 100));
     for (const bool single : {true, false}) {
@@ -150,8 +178,9 @@ void comparePeers(const char* what, const QStringList& files, const QSizeF& box,
                             peers.output + QStringLiteral("/%s.jpg[Q=") + q + QLatin1Char(']')} +
                 files;
             const double t = bestOf(runs, [&] { runTool(peers.vips, arguments, single); });
-            std::printf("  vs vipsthumbnail (%s) %7.1f ms/file  ratio %.2f\n", threads,
-                        1000 * t / files.size(), ourTime / t);
+            std::printf("  vs vipsthumbnail (%s) %7.1f ms/file  ratio %.2f, output %s\n", threads,
+                        1000 * t / files.size(), ourTime / t,
+                        qPrintable(outputSize(peers.output, files)));
         }
         if (!peers.mogrify.isEmpty()) {
             const QStringList arguments =
@@ -161,8 +190,9 @@ void comparePeers(const char* what, const QStringList& files, const QSizeF& box,
                             QStringLiteral("-quality"),   q} +
                 files;
             const double t = bestOf(runs, [&] { runTool(peers.mogrify, arguments, single); });
-            std::printf("  vs ImageMagick -thumbnail (%s) %7.1f ms/file  ratio %.2f\n", threads,
-                        1000 * t / files.size(), ourTime / t);
+            std::printf("  vs ImageMagick -thumbnail (%s) %7.1f ms/file  ratio %.2f, output %s\n",
+                        threads, 1000 * t / files.size(), ourTime / t,
+                        qPrintable(outputSize(peers.output, files)));
         }
     }
 }

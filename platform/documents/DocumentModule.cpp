@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <memory>
 #include <mutex>
 
 // This module's logging category.
@@ -18,6 +19,10 @@ namespace {
 
 // The module's file name, found among the agent's private files.
 constexpr char kModuleName[] = "libvantree_documents.so";
+
+// The loaded module, held for the life of the process, where leak checkers see it. Its
+// destruction at exit leaves the library loaded, as QLibrary does without unload().
+std::unique_ptr<QLibrary> gLoadedModule;
 
 const DocumentFunctions* loadModule()
 {
@@ -36,8 +41,10 @@ const DocumentFunctions* loadModule()
             continue;
         }
         const DocumentFunctions* functions = entry();
-        if (functions && functions->version == kDocumentFunctionsVersion)
+        if (functions && functions->version == kDocumentFunctionsVersion) {
+            gLoadedModule.reset(library);
             return functions;
+        }
         errors.append(candidate + QStringLiteral(": wrong version"));
     }
     qCWarning(lcDocuments).noquote()

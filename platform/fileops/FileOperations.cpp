@@ -2,6 +2,7 @@
 
 #include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
+#include "utils/PageBuffer.h"
 #include "utils/PathRules.h"
 
 #include <QCoreApplication>
@@ -145,17 +146,17 @@ private:
         ::posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         ::posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         if (!m_first) {
-            m_first.reset(new char[kBufferSize]);
-            m_second.reset(new char[kBufferSize]);
+            m_first.emplace(kBufferSize);
+            m_second.emplace(kBufferSize);
         }
         for (;;) {
-            const ssize_t gotFirst = readFully(a.get(), m_first.get(), kBufferSize);
-            const ssize_t gotSecond = readFully(b.get(), m_second.get(), kBufferSize);
+            const ssize_t gotFirst = readFully(a.get(), m_first->data(), kBufferSize);
+            const ssize_t gotSecond = readFully(b.get(), m_second->data(), kBufferSize);
             if (gotFirst < 0 || gotSecond < 0 || gotFirst != gotSecond)
                 return false;
             if (gotFirst == 0)
                 return true;
-            if (std::memcmp(m_first.get(), m_second.get(), size_t(gotFirst)) != 0)
+            if (std::memcmp(m_first->data(), m_second->data(), size_t(gotFirst)) != 0)
                 return false;
         }
     }
@@ -182,8 +183,8 @@ private:
         return target;
     }
 
-    std::unique_ptr<char[]> m_first;
-    std::unique_ptr<char[]> m_second;
+    std::optional<PageBuffer> m_first;
+    std::optional<PageBuffer> m_second;
 };
 
 // ------------------------------------------------------------------------------------------
@@ -316,17 +317,18 @@ private:
         // Whatever the kernel copy left (all of it when it is unavailable, nothing when it
         // reached the end; files whose size the kernel reports as 0 are read through here).
         if (!m_buffer)
-            m_buffer.reset(new char[kBufferSize]);
+            m_buffer.emplace(kBufferSize);
         for (;;) {
             const ssize_t got =
-                retryOnInterrupt([&] { return ::read(in, m_buffer.get(), kBufferSize); });
+                retryOnInterrupt([&] { return ::read(in, m_buffer->data(), kBufferSize); });
             if (got < 0)
                 return {Failure::Reading, errno, relative};
             if (got == 0)
                 return {};
             for (ssize_t written = 0; written < got;) {
-                const ssize_t put = retryOnInterrupt(
-                    [&] { return ::write(out, m_buffer.get() + written, size_t(got - written)); });
+                const ssize_t put = retryOnInterrupt([&] {
+                    return ::write(out, m_buffer->data() + written, size_t(got - written));
+                });
                 if (put < 0)
                     return {Failure::Writing, errno, relative};
                 written += put;
@@ -370,7 +372,7 @@ private:
         return keepTimes(target, info, relative, AT_SYMLINK_NOFOLLOW);
     }
 
-    std::unique_ptr<char[]> m_buffer;
+    std::optional<PageBuffer> m_buffer;
 };
 
 // Removes the item and, for a folder, everything in it, going on past failures. Answers the

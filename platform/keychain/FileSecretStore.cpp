@@ -2,7 +2,7 @@
 // secret in the agent's configuration folder, readable by its owner only and replaced
 // atomically, so a reader never sees half a file.
 #include "platform/keychain/SecretStore.h"
-#include "platform/settings/UserDefaults.h"
+#include "platform/keychain/ls_Keychain.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,10 +134,7 @@ public:
     }
 
 private:
-    static QString filePath()
-    {
-        return UserDefaults::configFolder() + QStringLiteral("/secrets.json");
-    }
+    static QString filePath() { return ls_Keychain::fileStorePath(); }
 };
 
 } // namespace

@@ -179,6 +179,11 @@ QString ls_Keychain::storeName()
     return currentStore().name();
 }
 
+QString ls_Keychain::fileStorePath()
+{
+    return UserDefaults::configFolder() + QStringLiteral("/secrets.json");
+}
+
 void setSecretStore(std::unique_ptr<SecretStore> replacement)
 {
     QMutexLocker lock(&gMutex);

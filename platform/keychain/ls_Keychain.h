@@ -55,4 +55,6 @@ public:
     static ReadResult stringForKey(const QString& key);
     // "secret-service" or "file": the store in use.
     static QString storeName();
+    // The file of the "file" store: $XDG_CONFIG_HOME/vantree/secrets.json.
+    static QString fileStorePath();
 };

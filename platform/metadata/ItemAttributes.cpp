@@ -270,7 +270,11 @@ QVariant ItemAttributes::compute(Attribute attribute)
         return keywords.isEmpty() ? QVariant() : QVariant(keywords);
     }
     case Attribute::OMUserTags: {
-        const QStringList tags = extractors::userTags(nativePath(), m_followLinks);
+        const QStringList tags =
+            m_folderDescriptor >= 0 && !m_followLinks
+                ? extractors::userTagsAt(m_folderDescriptor, m_path.c_str() + m_nameOffset,
+                                         m_path.c_str())
+                : extractors::userTags(nativePath(), m_followLinks);
         return tags.isEmpty() ? QVariant() : QVariant(tags);
     }
     case Attribute::SupportFileType:

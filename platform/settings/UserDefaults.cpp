@@ -12,6 +12,9 @@ QMutex gMutex;
 std::unique_ptr<QSettings> gSettings;
 QString gSettingsHome;
 QVariantMap gRegistered;
+// Read-only: the changes of this process, an invalid value for a removed key.
+bool gReadOnly = false;
+QVariantMap gChanges;
 
 QString currentConfigFolder()
 {
@@ -27,7 +30,8 @@ QSettings& settings()
 {
     const QString folder = currentConfigFolder();
     if (!gSettings || gSettingsHome != folder) {
-        QDir().mkpath(folder);
+        if (!gReadOnly)
+            QDir().mkpath(folder);
         gSettings = std::make_unique<QSettings>(folder + QStringLiteral("/vantree.conf"),
                                                 QSettings::IniFormat);
         gSettingsHome = folder;
@@ -41,20 +45,30 @@ QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue)
 {
     QMutexLocker lock(&gMutex);
     QSettings& store = settings();
-    if (store.contains(key))
+    if (const auto changed = gChanges.constFind(key); changed != gChanges.constEnd()) {
+        if (changed->isValid())
+            return *changed;
+    } else if (store.contains(key)) {
         return store.value(key);
+    }
     return gRegistered.value(key, defaultValue);
 }
 
 bool UserDefaults::contains(const QString& key)
 {
     QMutexLocker lock(&gMutex);
+    if (const auto changed = gChanges.constFind(key); changed != gChanges.constEnd())
+        return changed->isValid();
     return settings().contains(key);
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&gMutex);
+    if (gReadOnly) {
+        gChanges.insert(key, value);
+        return;
+    }
     QSettings& store = settings();
     store.setValue(key, value);
     store.sync();
@@ -63,11 +77,21 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
 void UserDefaults::remove(const QString& key)
 {
     QMutexLocker lock(&gMutex);
+    if (gReadOnly) {
+        gChanges.insert(key, QVariant());
+        return;
+    }
     QSettings& store = settings();
     if (!store.contains(key))
         return;
     store.remove(key);
     store.sync();
+}
+
+void UserDefaults::makeReadOnly()
+{
+    QMutexLocker lock(&gMutex);
+    gReadOnly = true;
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)

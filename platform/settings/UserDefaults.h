@@ -16,6 +16,10 @@ public:
     static void remove(const QString& key);
     // Defaults answered for keys that hold no stored value; never written to the file.
     static void registerDefaults(const QVariantMap& defaults);
+    // From now on this process writes nothing: changes are kept in memory, over what the
+    // file holds, and neither the file nor its folder is created. For commands that only
+    // report.
+    static void makeReadOnly();
     // The agent's configuration folder ($XDG_CONFIG_HOME/vantree).
     static QString configFolder();
     // The settings file in use.

@@ -1,8 +1,10 @@
-// Running applications: the executables of this user's processes, read from /proc.
+// Running applications: the executables and command lines of this user's processes, read
+// from /proc.
 #include "platform/workspace/Workspace.h"
 #include "utils/DirectoryReader.h"
 
 #include <QFile>
+#include <QStringList>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +24,30 @@ bool isProcessId(const char* name)
     return true;
 }
 
+// The arguments of /proc/PID/cmdline (each ended by a NUL); reading stops at
+// kMaxCommandLineBytes, which no command line a client check needs comes near.
+QStringList argumentsOf(const QByteArray& processFolder)
+{
+    constexpr qint64 kMaxCommandLineBytes = 64 * 1024;
+    QFile file(QString::fromLatin1(processFolder + "/cmdline"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    QByteArray bytes = file.read(kMaxCommandLineBytes);
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    QStringList arguments;
+    if (bytes.isEmpty())
+        return arguments;
+    for (const QByteArray& argument : bytes.split('\0'))
+        arguments << QFile::decodeName(argument);
+    return arguments;
+}
+
 } // namespace
 
-QStringList runningApplicationExecutables()
+QList<RunningProcess> runningProcesses()
 {
-    QStringList executables;
+    QList<RunningProcess> processes;
     dirs::DirectoryReader proc = dirs::DirectoryReader::open("/proc");
     const uid_t uid = ::getuid();
     const QByteArray deletedSuffix = QByteArrayLiteral(" (deleted)");
@@ -45,9 +66,9 @@ QStringList runningApplicationExecutables()
         QByteArray executable(target, length);
         if (executable.endsWith(deletedSuffix))
             executable.chop(deletedSuffix.size());
-        executables.append(QFile::decodeName(executable));
+        processes.append({QFile::decodeName(executable), argumentsOf(processFolder)});
     }
-    return executables;
+    return processes;
 }
 
 } // namespace workspace

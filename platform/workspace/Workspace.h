@@ -3,6 +3,7 @@
 // entries and packages.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -16,8 +17,15 @@ QStringList mountedLocalVolumes();
 // Moves the item to the freedesktop.org Trash; answers false on failure.
 bool moveToTrash(const QString& path);
 
-// Executable paths of the user's running processes (/proc/PID/exe).
-QStringList runningApplicationExecutables();
+// One of the user's running processes.
+struct RunningProcess
+{
+    QString executable;    // the path of /proc/PID/exe
+    QStringList arguments; // its command line, the program first (none when unreadable)
+};
+
+// The user's running processes.
+QList<RunningProcess> runningProcesses();
 
 // Opens the URL in the default browser or handler; answers false on failure.
 bool openUrl(const QUrl& url);

@@ -1,7 +1,9 @@
 // The application delegate: dock and menu-bar mode, the menus and their actions, the
 // launch count and welcome page, the first-launch login item, the status update and the
 // storage root cache hooks.
+#include "BuildInfo.h"
 #include "app/DPOpenAtLogin.h"
+#include "platform/keychain/ls_Keychain.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/settings/UserDefaults.h"
 #include "service/ServiceNotifications.h"
@@ -94,13 +96,15 @@ TEST_P(ModeTest, TrayIconAndWindowFollowTheChosenModeAndTheDesktop)
     desktop.trayAvailable = mode.trayAvailable;
     if (mode.storedRunInDock)
         UserDefaults::setValue(kRunInDock, *mode.storedRunInDock);
-    auto delegate = makeDelegate();
+    auto delegate = makeDesktopDelegate();
     vt_AppDelegate::setupUserDefaults();
     delegate->transformApp();
 
     EXPECT_EQ(delegate->statusItem() != nullptr, mode.expectTrayIcon);
     EXPECT_EQ(trayIconCount(*delegate), mode.expectTrayIcon ? 1 : 0);
     EXPECT_EQ(delegate->window()->isVisible(), !mode.expectTrayIcon);
+    EXPECT_EQ(delegate->trayModeAction()->isChecked(), mode.expectTrayIcon);
+    EXPECT_EQ(delegate->windowModeAction()->isChecked(), !mode.expectTrayIcon);
     if (mode.expectTrayIcon) {
         EXPECT_EQ(delegate->statusImageName(), QStringLiteral("status_icon_grey"));
         EXPECT_EQ(delegate->statusItem()->contextMenu(), delegate->statusMenu());
@@ -166,7 +170,8 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
     QMenu* main = delegate->mainMenu();
     ASSERT_NE(tray, nullptr);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(actionTitles(tray), actionTitles(main));
+    // The tray menu has the state line above the window menu's items.
+    EXPECT_EQ(actionTitles(tray).mid(1), actionTitles(main));
 
     struct ActionCase
     {
@@ -175,11 +180,11 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
     };
     const QString website = AgentSettings::websiteUrl();
     const std::vector<ActionCase> cases = {
-        {QStringLiteral("Open the Web App"),
+        {QStringLiteral("Open the web app"),
          [&] { EXPECT_EQ(desktop.openedUrls.value(0), QUrl(AgentSettings::webappUrl())); }},
         {QStringLiteral("Support"),
          [&] { EXPECT_EQ(desktop.openedUrls.value(0), QUrl(website + "/support")); }},
-        {QStringLiteral("Reveal Uploads Folders"),
+        {QStringLiteral("Reveal uploads folders"),
          [&] {
              ASSERT_EQ(desktop.revealed.size(), 2);
              for (int index = 0; index < 2; ++index) {
@@ -193,9 +198,10 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
              ASSERT_NE(delegate->preferencesController(), nullptr);
              EXPECT_TRUE(delegate->preferencesController()->isVisible());
          }},
-        {QStringLiteral("Run in Dock"), [&] { EXPECT_EQ(delegate->statusItem(), nullptr); }},
-        {QStringLiteral("Run in Menu Bar"), [&] { EXPECT_NE(delegate->statusItem(), nullptr); }},
-        {QStringLiteral("Open at Login"),
+        {QStringLiteral("Show as a window"), [&] { EXPECT_EQ(delegate->statusItem(), nullptr); }},
+        {QStringLiteral("Show in the system tray"),
+         [&] { EXPECT_NE(delegate->statusItem(), nullptr); }},
+        {QStringLiteral("Open at login"),
          [&] {
              EXPECT_TRUE(DPOpenAtLogin::openAtLoginEnabled());
              EXPECT_TRUE(delegate->openAtLoginAction()->isChecked());
@@ -208,6 +214,10 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
                      about = box;
              }
              ASSERT_NE(about, nullptr);
+             for (const QString& fact :
+                  {QStringLiteral(VANTREE_VERSION_STRING), QStringLiteral(VANTREE_GIT_COMMIT),
+                   QStringLiteral("Licence: "), website})
+                 EXPECT_TRUE(about->text().contains(fact)) << fact.toStdString();
              about->close();
          }},
     };
@@ -220,7 +230,9 @@ TEST_F(ShellTest, BothMenusHoldEveryActionAndEachDoesItsJob)
         actionTitled(tray, action.title)->trigger();
         action.verify();
     }
-    EXPECT_NE(actionTitled(tray, QStringLiteral("Quit Vantree")), nullptr);
+    ASSERT_NE(actionTitled(tray, QStringLiteral("Quit Vantree")), nullptr);
+    actionTitled(tray, QStringLiteral("Quit Vantree"))->trigger();
+    EXPECT_EQ(desktop.quits, 1);
 }
 
 TEST_F(ShellTest, OpeningAMenuClearsTheStorageRootCache)
@@ -291,6 +303,14 @@ TEST_F(ShellTest, WelcomePageOpensDuringTheFirstFourLaunchesOnly)
 
 TEST_F(ShellTest, FirstLaunchAddsTheLoginItemOnceOnly)
 {
+    // Launches from a build folder add nothing and leave the step to an installed one.
+    desktop.installedExecutable = false;
+    for (int launch = 0; launch < 2; ++launch) {
+        auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        EXPECT_TRUE(autostartEntries().isEmpty());
+    }
+    desktop.installedExecutable = true;
     {
         auto delegate = makeDelegate();
         delegate->applicationDidFinishLaunching();
@@ -385,8 +405,8 @@ TEST_F(ShellTest, StatusUpdateFollowsSessionActivityAndRestoresAMissingComputerF
                    QByteArrayLiteral("{}"));
     ASSERT_TRUE(vt_Searcher::isUserActivelyUsingUs(roots[0]));
     delegate->updateStatus();
-    EXPECT_EQ(delegate->statusText(), QStringLiteral("active"));
-    EXPECT_EQ(delegate->window()->statusText(), QStringLiteral("active"));
+    EXPECT_EQ(delegate->statusText(), QStringLiteral("Active: 1 web session"));
+    EXPECT_EQ(delegate->window()->statusText(), QStringLiteral("Active: 1 web session"));
     EXPECT_EQ(delegate->statusImageName(), QStringLiteral("status_icon_colour"));
     for (const QString& root : roots)
         EXPECT_TRUE(QFile::exists(computerInfoPath(root)));
@@ -395,8 +415,87 @@ TEST_F(ShellTest, StatusUpdateFollowsSessionActivityAndRestoresAMissingComputerF
     Clock::setOverride([later] { return later; });
     QFile::remove(computerInfoPath(roots[1]));
     delegate->updateStatus();
-    EXPECT_EQ(delegate->statusText(), QStringLiteral("idle"));
-    EXPECT_EQ(delegate->window()->statusText(), QStringLiteral("idle"));
+    EXPECT_EQ(delegate->statusText(), QStringLiteral("Idle"));
+    EXPECT_EQ(delegate->window()->statusText(), QStringLiteral("Idle"));
     EXPECT_EQ(delegate->statusImageName(), QStringLiteral("status_icon_grey"));
     EXPECT_TRUE(QFile::exists(computerInfoPath(roots[1])));
 }
+
+// --- What the tray menu, the tooltip and the window say ----------------------------------
+
+TEST_F(ShellTest, TrayMenuOpensWithTheStateAndTheWindowAndTooltipSayTheSame)
+{
+    // Sessions that earlier tests of this process saw would still count as activity.
+    const double later = Clock::now() + 61;
+    Clock::setOverride([later] { return later; });
+    auto delegate = makeDesktopDelegate();
+    delegate->applicationDidFinishLaunching();
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    const auto expectState = [&](const QString& state) {
+        const QAction* first = delegate->statusMenu()->actions().value(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(), state);
+        EXPECT_FALSE(first->isEnabled());
+        EXPECT_TRUE(delegate->statusMenu()->actions().value(1)->isSeparator());
+        EXPECT_EQ(delegate->window()->statusText(), state);
+        EXPECT_TRUE(delegate->statusItem()->toolTip().startsWith(QStringLiteral("Vantree: ") +
+                                                                 state + QLatin1Char('\n')))
+            << delegate->statusItem()->toolTip().toStdString();
+    };
+    // A fresh home: no storage root, no password; the window says where the agent looks.
+    expectState(QStringLiteral("No storage root found"));
+    EXPECT_TRUE(
+        delegate->window()->detailsText().contains(QStringLiteral("looks for Apps/vantree")));
+    EXPECT_TRUE(delegate->window()->detailsText().contains(QStringLiteral("Password: none")));
+
+    addStorageRoots();
+    ASSERT_TRUE(
+        ls_Keychain::setString(QStringLiteral("pw"), vt_FileUtils::keyForComputerPassword()));
+    delegate->updateStatus();
+    expectState(QStringLiteral("Idle"));
+    EXPECT_TRUE(delegate->window()->detailsText().contains(
+        QStringLiteral("Password: set, kept in the file ~/")));
+    EXPECT_TRUE(delegate->statusItem()->toolTip().endsWith(
+        QStringLiteral("Password: set, kept in the file ~/.config/vantree/secrets.json")))
+        << delegate->statusItem()->toolTip().toStdString();
+}
+
+struct CloseCase
+{
+    const char* name;
+    bool answerQuit;
+    int quits;
+};
+
+void PrintTo(const CloseCase& close, std::ostream* out)
+{
+    *out << close.name;
+}
+
+class CloseWindowTest : public ShellTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(CloseWindowTest, ClosingTheWindowAsksAndQuitsOnlyWhenTheUserSaysSo)
+{
+    UserDefaults::setValue(kRunInDock, true);
+    desktop.answerQuit = GetParam().answerQuit;
+    auto delegate = makeDesktopDelegate();
+    delegate->transformApp();
+    ASSERT_TRUE(delegate->window()->isVisible());
+
+    delegate->window()->close();
+    EXPECT_EQ(desktop.quitQuestions, QStringList{QStringLiteral("Quit Vantree?")});
+    EXPECT_EQ(desktop.quits, GetParam().quits);
+    // Kept, the window stays where it was: no agent is left without a window or tray.
+    if (GetParam().quits == 0) {
+        EXPECT_TRUE(delegate->window()->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseWindowTest,
+                         ::testing::Values(CloseCase{"Quit", true, 1},
+                                           CloseCase{"Cancel", false, 0}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) {
+                             return std::string(info.param.name);
+                         });

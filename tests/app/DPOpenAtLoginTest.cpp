@@ -121,4 +121,39 @@ TEST(LoginItemTest, ToggleAddsAnEnabledEntryForThisExecutableAndRemovesEveryMatc
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
+struct InstallCase
+{
+    const char* name;
+    const char* cache; // where a CMakeCache.txt lies, relative to the home; null: none
+    bool buildFolder;
+};
+
+void PrintTo(const InstallCase& install, std::ostream* out)
+{
+    *out << install.name;
+}
+
+class BuildFolderTest : public ::testing::TestWithParam<InstallCase>
+{
+};
+
+TEST_P(BuildFolderTest, AnExecutableBesideOrJustBelowACMakeCacheIsABuildFolders)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral("build/app/vantree"), "");
+    if (GetParam().cache)
+        home.writeFile(QLatin1String(GetParam().cache), "CMAKE_HOME_DIRECTORY:INTERNAL=/src\n");
+    EXPECT_EQ(
+        DPOpenAtLogin::isBuildFolderExecutable(home.file(QStringLiteral("build/app/vantree"))),
+        GetParam().buildFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, BuildFolderTest,
+    ::testing::Values(InstallCase{"Installed", nullptr, false},
+                      InstallCase{"CacheBeside", "build/app/CMakeCache.txt", true},
+                      InstallCase{"CacheOneLevelAbove", "build/CMakeCache.txt", true},
+                      InstallCase{"CacheTwoLevelsAboveIsNotOurs", "CMakeCache.txt", false}),
+    [](const ::testing::TestParamInfo<InstallCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -29,6 +29,9 @@ TEST_F(ShellTest, PreferencesShowTheStoredPasswordMasked)
     {
         vt_PreferencesController empty;
         EXPECT_TRUE(empty.passwordField()->text().isEmpty());
+        EXPECT_TRUE(empty.savedText().isEmpty());
+        // The window manager adds the application's name: the title does not repeat it.
+        EXPECT_EQ(empty.windowTitle(), QStringLiteral("Preferences"));
     }
     storePassword(QStringLiteral("s3cret"));
     vt_PreferencesController window;
@@ -66,6 +69,9 @@ TEST_P(PreferencesSaveTest, EachTriggerStoresTheFieldAndRewritesEveryComputerFil
     window->passwordField()->setText(QStringLiteral("typed pw"));
     GetParam().fire(*window);
     EXPECT_EQ(storedPassword(), QStringLiteral("typed pw"));
+    // The window says that it saved, and where.
+    EXPECT_EQ(window->savedText(),
+              QStringLiteral("Password saved in the file ~/.config/vantree/secrets.json."));
     for (const QString& root : roots)
         EXPECT_EQ(computerInfo(root).value(QStringLiteral("pword_required")), QJsonValue(true))
             << root.toStdString();
@@ -77,6 +83,7 @@ TEST_P(PreferencesSaveTest, EachTriggerStoresTheFieldAndRewritesEveryComputerFil
     window->passwordField()->clear();
     GetParam().fire(*window);
     EXPECT_EQ(storedPassword(), QString());
+    EXPECT_TRUE(window->savedText().startsWith(QStringLiteral("No password")));
     for (const QString& root : roots)
         EXPECT_FALSE(computerInfo(root).contains(QStringLiteral("pword_required")))
             << root.toStdString();

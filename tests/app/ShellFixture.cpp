@@ -25,6 +25,12 @@ vt_AppDelegate::Desktop ShellTest::fakeDesktop()
     };
     fake.revealInFileManager = [log](const QStringList& paths) { log->revealed << paths; };
     fake.alert = [log](const QString& title, const QString&) { log->alertTitles << title; };
+    fake.confirmQuit = [log](const QString& title, const QString&) {
+        log->quitQuestions << title;
+        return log->answerQuit;
+    };
+    fake.quit = [log] { ++log->quits; };
+    fake.installedExecutable = log->installedExecutable;
     fake.welcomeDelayMs = 0;
     return fake;
 }
@@ -33,6 +39,11 @@ std::unique_ptr<vt_AppDelegate> ShellTest::makeDelegate(bool headless)
 {
     if (headless)
         return std::make_unique<vt_AppDelegate>(true, fakeDesktop());
+    return makeDesktopDelegate();
+}
+
+std::unique_ptr<DesktopAppDelegate> ShellTest::makeDesktopDelegate()
+{
     return std::make_unique<DesktopAppDelegate>(fakeDesktop());
 }
 

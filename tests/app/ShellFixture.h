@@ -20,6 +20,11 @@ struct DesktopRecord
     QList<QUrl> openedUrls;
     QList<QStringList> revealed;
     QStringList alertTitles;
+    // The answer to the question whether to quit, the questions asked, the quits.
+    bool answerQuit = false;
+    QStringList quitQuestions;
+    int quits = 0;
+    bool installedExecutable = true;
 };
 
 class ShellTest : public ::testing::Test
@@ -32,6 +37,8 @@ protected:
     vt_AppDelegate::Desktop fakeDesktop();
     // A delegate on the fake desktop, not yet launched.
     std::unique_ptr<vt_AppDelegate> makeDelegate(bool headless = false);
+    // A desktop delegate on the fake desktop, for what only the desktop shell has.
+    std::unique_ptr<DesktopAppDelegate> makeDesktopDelegate();
 
     // A Dropbox storage root (with a fresh marker) and the Google Drive one; answers both.
     QStringList addStorageRoots();

@@ -609,7 +609,9 @@ class Agent:
                if not key.startswith(("VANTREE_", "DBUS_", "XDG_"))
                and key not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(home.environment())
-        env.update({"VANTREE_SECRET_STORE": "file", "QT_QPA_PLATFORM": "offscreen"})
+        # The metadata index covers the test's home, never the whole machine.
+        env.update({"VANTREE_SECRET_STORE": "file", "QT_QPA_PLATFORM": "offscreen",
+                    "VANTREE_INDEX_ROOTS": str(home.path)})
         env.update(extra_env or {})
         command = [str(binary), "--headless", "--log-stderr", "--server-url", server_url]
         command += list(args)

@@ -14,13 +14,14 @@ class Actions:
     """An agent without a password, one live session and a request server handing it work."""
 
     def __init__(self, vantree_bin, home, request_server, launch_agent):
-        computer_id = protection.status(vantree_bin, home)["computer_id"]
-        self.proof = protection.proof(computer_id, "")
         self.home = home
         self.server = request_server
         home.dropbox_root.add_session(SESSION)
         self.agent = launch_agent(home, request_server.url)
         assert request_server.wait_for_post() is not None, self.agent.lines
+        # The agent made the computer identifier at start; status only reads it.
+        computer_id = protection.status(vantree_bin, home)["computer_id"]
+        self.proof = protection.proof(computer_id, "")
 
     def run(self, request, timeout=20):
         """Hands the request out and answers its posted result."""

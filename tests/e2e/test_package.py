@@ -160,7 +160,8 @@ def test_the_desktop_database_makes_the_agent_the_zep_handler(tree, tmp_path):
 def test_the_unpacked_agent_reports_its_status(tree, home):
     status = protection.status(tree / "usr/bin/vantree", home)
     assert status["storage_roots"] == [str(home.dropbox_root.path)]
-    assert status["password_set"] is False and status["computer_id"]
+    # A fresh home: status reads only, so no identifier has been made yet.
+    assert status["password_set"] is False and status["computer_id"] is None
 
 
 def demo_pdf(title, pages):

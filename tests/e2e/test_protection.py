@@ -20,15 +20,16 @@ class Protected:
     def __init__(self, vantree_bin, home, request_server, launch_agent, password):
         if password:
             protection.set_password(vantree_bin, home, password)
-        self.computer_id = protection.status(vantree_bin, home)["computer_id"]
-        self.key = protection.key_string(self.computer_id, password)
-        self.proof = protection.proof(self.computer_id, password)
         self.home = home
         self.root = str(home.dropbox_root.path)
         self.server = request_server
         home.dropbox_root.add_session(SESSION)
         self.agent = launch_agent(home, request_server.url)
         assert request_server.wait_for_post() is not None, self.agent.lines
+        # The agent made the computer identifier at start; status only reads it.
+        self.computer_id = protection.status(vantree_bin, home)["computer_id"]
+        self.key = protection.key_string(self.computer_id, password)
+        self.proof = protection.proof(self.computer_id, password)
 
     def send(self, *requests):
         """Hands the requests out with the next reply; answers the index of later posts."""

@@ -53,9 +53,6 @@ class Pictures:
     def __init__(self, vantree_bin, home, request_server, launch_agent, password=""):
         if password:
             protection.set_password(vantree_bin, home, password)
-        computer_id = protection.status(vantree_bin, home)["computer_id"]
-        self.key = protection.key_string(computer_id, password)
-        self.proof = protection.proof(computer_id, password)
         self.server = request_server
         self.photo = home.path / "Pictures" / "photo.png"
         self.photo.parent.mkdir(parents=True)
@@ -63,6 +60,10 @@ class Pictures:
         home.dropbox_root.add_session(SESSION)
         self.agent = launch_agent(home, request_server.url)
         assert request_server.wait_for_post() is not None, self.agent.lines
+        # The agent made the computer identifier at start; status only reads it.
+        computer_id = protection.status(vantree_bin, home)["computer_id"]
+        self.key = protection.key_string(computer_id, password)
+        self.proof = protection.proof(computer_id, password)
 
     def run(self, request, encrypted=False, timeout=20):
         """Hands the request out; answers the post that carries its result."""

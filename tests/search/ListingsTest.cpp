@@ -4,7 +4,9 @@
 #include "storage/vt_SimpleUtils.h"
 #include "tests/search/CloudHome.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TempHome.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -62,6 +64,33 @@ TEST(FolderListing, ShowsWhatTheFileManagerShows)
     // Folder listings do not descend: the package lists its own contents when asked.
     EXPECT_EQ(displaysOf(vt_Searcher::doFolderListing(folder + QStringLiteral("/Tool.app"))),
               QStringList{"Contents"});
+}
+
+// A folder large enough that its entries' status is read on several threads: every record
+// still carries its own entry's size and kind.
+TEST(FolderListing, ALargeFolderGivesEachRecordItsOwnEntry)
+{
+    TempHome home;
+    const QString folder = home.makeFolder(QStringLiteral("large"));
+    constexpr int kFiles = 20000;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile file(folder + QStringLiteral("/%1.bin").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(i % 97, 'x'));
+    }
+    home.makeFolder(QStringLiteral("large/sub"));
+
+    const ItemRecords listing = vt_Searcher::doFolderListing(folder);
+    ASSERT_EQ(listing.size(), kFiles + 1);
+    for (const ItemRecord& record : listing) {
+        if (record.display == QLatin1String("sub")) {
+            EXPECT_EQ(record.dir, true);
+            continue;
+        }
+        EXPECT_EQ(record.dir, false) << record.display.toStdString();
+        EXPECT_EQ(record.size, record.display.chopped(4).toInt() % 97)
+            << record.display.toStdString();
+    }
 }
 
 TEST(FolderListing, PathsThatNameNoReadableFolderListNothing)

@@ -4,10 +4,13 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +114,55 @@ TEST(SearchRequest, FolderListingResultCarriesEveryKey)
                   item.value(QLatin1String("display")) != QLatin1String("inner"));
     }
 }
+
+struct UnreadableCase
+{
+    const char* name;
+    const char* folder; // under the home; made empty, then its mode set
+    mode_t mode;        // 0: left as made
+    const char* nameSearch;
+    bool unreadable;
+};
+
+void PrintTo(const UnreadableCase& listing, std::ostream* out)
+{
+    *out << listing.name;
+}
+
+class UnreadableListingTest : public ::testing::TestWithParam<UnreadableCase>
+{
+};
+
+TEST_P(UnreadableListingTest, AnEmptyListingSaysWhenTheFolderCouldNotBeRead)
+{
+    const UnreadableCase& listing = GetParam();
+    if (listing.mode == 0300 && ::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    }
+    CloudHome home;
+    const QString folder = home.makeFolder(QLatin1String(listing.folder));
+    if (listing.mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), listing.mode), 0);
+    }
+    QJsonObject fields{{"search_dir", folder}, {"vantree_folder", home.storageRoot()}};
+    if (*listing.nameSearch)
+        fields.insert(QStringLiteral("name_search"), QLatin1String(listing.nameSearch));
+    const QJsonObject result = search(fields);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_TRUE(result.value(QLatin1String("items")).toArray().isEmpty());
+    EXPECT_EQ(result.value(QLatin1String("unreadable")).toBool(), listing.unreadable);
+    EXPECT_EQ(result.contains(QLatin1String("unreadable")), listing.unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnreadableListingTest,
+    ::testing::Values(UnreadableCase{"EmptyFolder", "empty", 0, "", false},
+                      UnreadableCase{"WithoutReadPermission", "locked", 0300, "", true},
+                      // A search is no listing: finding nothing says nothing of the folder.
+                      UnreadableCase{"SearchBelowIt", "locked", 0300, "report", false}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(SearchRequest, ComputerListIgnoresSearchText)
 {

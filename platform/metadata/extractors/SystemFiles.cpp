@@ -14,9 +14,8 @@ bool isSystemPath(std::string_view path)
     if (!path.starts_with('/'))
         return false;
     // Removable volumes are mounted below /run/media: their files are the user's.
-    constexpr std::string_view kRemovableMedia = "/run/media";
-    if (path.starts_with(kRemovableMedia) &&
-        (path.size() == kRemovableMedia.size() || path[kRemovableMedia.size()] == '/'))
+    if (path.starts_with(kRemovableMediaFolder) &&
+        (path.size() == kRemovableMediaFolder.size() || path[kRemovableMediaFolder.size()] == '/'))
         return false;
     std::string_view top = path.substr(1);
     top = top.substr(0, top.find('/'));

@@ -9,4 +9,8 @@ namespace extractors {
 // everything below them, except the removable volumes mounted below /run/media.
 bool isSystemPath(std::string_view path);
 
+// The one folder of the user's inside a system tree: removable volumes are mounted below it.
+// A walk that leaves out /run still enters it, so that what it finds there is searchable.
+inline constexpr std::string_view kRemovableMediaFolder = "/run/media";
+
 } // namespace extractors

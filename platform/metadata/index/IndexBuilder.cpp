@@ -3,13 +3,18 @@
 #include "platform/metadata/ItemAttributes.h"
 #include "platform/metadata/UniformTypes.h"
 #include "platform/metadata/extractors/SystemFiles.h"
+#include "platform/metadata/extractors/UserTags.h"
 #include "platform/metadata/index/IndexText.h"
 #include "platform/metadata/scan/ScopeWalker.h"
 #include "utils/DirectoryReader.h"
 
 #include <QFile>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,15 +30,13 @@ using Kind = ItemAttributes::Kind;
 // larger ones.
 constexpr int kChangesPerTransaction = 2000;
 constexpr int kChangesPerBulkTransaction = 50000;
+// Threads that read a first build's folders, and how many folders they may read ahead.
+constexpr int kScanThreads = 3;
+constexpr size_t kScansInFlight = 32;
 
 std::int64_t stampOf(const struct stat& status)
 {
     return std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
-
-std::int64_t millisecondsOf(const struct stat& status)
-{
-    return std::int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
 std::string_view nameOf(std::string_view path)
@@ -46,16 +49,6 @@ std::string_view folderOf(std::string_view path)
 {
     const size_t slash = path.rfind('/');
     return slash == 0 ? std::string_view("/") : path.substr(0, slash);
-}
-
-// The first path after every path below the folder: the folder with "/" raised to "0".
-std::string endOfTree(const std::string& folder)
-{
-    std::string end = folder;
-    if (!end.empty() && end.back() == '/')
-        end.pop_back();
-    end.push_back('0');
-    return end;
 }
 
 std::string_view viewOf(const QByteArray& bytes)
@@ -74,6 +67,7 @@ IndexBuilder::IndexBuilder(IndexDatabase& database, QStringList roots, QString e
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         root = QFile::decodeName(path.c_str());
+        m_rootList.push_back(path);
         m_rootPaths.insert(std::move(path));
     }
 }
@@ -88,31 +82,32 @@ bool IndexBuilder::prepareStatements()
     if (m_children.valid())
         return true;
     m_children = m_database.prepare(
-        "SELECT id, path, kind, size, stamp, listed FROM items WHERE parent = ?");
-    m_byPath =
-        m_database.prepare("SELECT id, path, kind, size, stamp, listed FROM items WHERE path = ?");
-    m_insert =
-        m_database.prepare("INSERT INTO items(parent, path, kind, size, mtime, stamp, type, names) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    m_update = m_database.prepare("UPDATE items SET kind = ?, size = ?, mtime = ?, stamp = ?, "
-                                  "type = ?, names = ? WHERE id = ?");
-    m_setListed =
-        m_database.prepare("UPDATE items SET listed = ?, stamp = ?, mtime = ? WHERE id = ?");
+        "SELECT id, name, kind, size, stamp, listed FROM items WHERE parent = ?");
+    m_byId =
+        m_database.prepare("SELECT id, name, kind, size, stamp, listed FROM items WHERE id = ?");
+    m_insert = m_database.prepare("INSERT INTO items(parent, name, kind, size, stamp, type, names) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    m_update = m_database.prepare(
+        "UPDATE items SET kind = ?, size = ?, stamp = ?, type = ?, names = ? WHERE id = ?");
+    m_setListed = m_database.prepare("UPDATE items SET listed = ?, stamp = ? WHERE id = ?");
     m_deleteWords = m_database.prepare("DELETE FROM words WHERE rowid = ?");
     m_insertWords = m_database.prepare("INSERT INTO words(rowid, tokens) VALUES (?, ?)");
     m_insertGrams = m_database.prepare("INSERT INTO name_grams(rowid, names) VALUES (?, ?)");
     m_deleteGrams = m_database.prepare(
         "INSERT INTO name_grams(name_grams, rowid, names) VALUES ('delete', ?, ?)");
-    m_namesOf = m_database.prepare("SELECT names FROM items WHERE id = ?");
+    m_namesOf = m_database.prepare("SELECT coalesce(names, name) FROM items WHERE id = ?");
     m_insertType = m_database.prepare("INSERT OR IGNORE INTO types(type, tree) VALUES (?, ?)");
-    m_selectTree =
-        m_database.prepare("SELECT id, names FROM items WHERE path = ? OR (path > ? AND path < ?)");
-    m_deleteTree =
-        m_database.prepare("DELETE FROM items WHERE path = ? OR (path > ? AND path < ?)");
-    return m_children.valid() && m_byPath.valid() && m_insert.valid() && m_update.valid() &&
+    m_typeId = m_database.prepare("SELECT id FROM types WHERE type = ?");
+    m_selectTree = m_database.prepare(
+        "WITH RECURSIVE tree(id) AS (VALUES (?) UNION ALL "
+        "SELECT items.id FROM items JOIN tree ON items.parent = tree.id) "
+        "SELECT items.id, coalesce(items.names, items.name) FROM items JOIN tree USING (id)");
+    m_deleteItem = m_database.prepare("DELETE FROM items WHERE id = ?");
+    m_paths.emplace(m_database);
+    return m_children.valid() && m_byId.valid() && m_insert.valid() && m_update.valid() &&
            m_setListed.valid() && m_deleteWords.valid() && m_insertWords.valid() &&
            m_insertGrams.valid() && m_deleteGrams.valid() && m_namesOf.valid() &&
-           m_insertType.valid() && m_selectTree.valid() && m_deleteTree.valid();
+           m_insertType.valid() && m_typeId.valid() && m_selectTree.valid() && m_deleteItem.valid();
 }
 
 bool IndexBuilder::fail()
@@ -150,19 +145,26 @@ bool IndexBuilder::isExcluded(const std::string& path) const
     return scan::isPseudoFileSystemPath(path) || extractors::isSystemPath(path);
 }
 
+IndexBuilder::Row IndexBuilder::rowFrom(const Statement& statement, const std::string& path) const
+{
+    return Row{statement.integer(0),
+               path,
+               int(statement.integer(2)),
+               statement.isNull(3) ? std::nullopt : std::optional(statement.integer(3)),
+               statement.integer(4),
+               statement.isNull(5) ? std::nullopt : std::optional(statement.integer(5))};
+}
+
 std::optional<IndexBuilder::Row> IndexBuilder::rowAtPath(const std::string& path)
 {
-    m_byPath.bindBlob(1, path);
+    const std::optional<std::int64_t> id = m_paths->idAt(path, m_rootList);
+    if (!id)
+        return std::nullopt;
+    m_byId.bind(1, *id);
     std::optional<Row> row;
-    if (m_byPath.step()) {
-        row = Row{m_byPath.integer(0),
-                  std::string(m_byPath.text(1)),
-                  int(m_byPath.integer(2)),
-                  m_byPath.isNull(3) ? std::nullopt : std::optional(m_byPath.integer(3)),
-                  m_byPath.integer(4),
-                  m_byPath.isNull(5) ? std::nullopt : std::optional(m_byPath.integer(5))};
-    }
-    m_byPath.reset();
+    if (m_byId.step())
+        row = rowFrom(m_byId, path);
+    m_byId.reset();
     return row;
 }
 
@@ -175,7 +177,7 @@ bool IndexBuilder::ensureRoots(std::vector<PendingFolder>& pending)
         std::optional<Row> row = rowAtPath(path);
         if (!isFolder) {
             // A root that is gone (an unmounted volume) takes its items with it.
-            if (row && (!noteChange() || !removeSubtree(path)))
+            if (row && (!noteChange() || !removeSubtree(row->id)))
                 return false;
             continue;
         }
@@ -183,7 +185,7 @@ bool IndexBuilder::ensureRoots(std::vector<PendingFolder>& pending)
             if (!noteChange())
                 return false;
             Row inserted;
-            if (!insertEntry(0, path, int(Kind::Directory), status, -1, inserted))
+            if (!insertEntry(0, path, path, int(Kind::Directory), status, -1, inserted))
                 return false;
             row = inserted;
         }
@@ -194,12 +196,24 @@ bool IndexBuilder::ensureRoots(std::vector<PendingFolder>& pending)
 
 bool IndexBuilder::synchronize()
 {
+    // Into an empty index no lookup needs the folder index until the end, and making it
+    // once from the whole table is cheaper than keeping it up with every insert.
+    Statement anyItem = m_database.prepare("SELECT 1 FROM items LIMIT 1");
+    const bool deferFolderIndex = m_bulk && anyItem.valid() && !anyItem.step() &&
+                                  anyItem.error() == 0 &&
+                                  m_database.execute("DROP INDEX IF EXISTS items_parent");
     if (!prepareStatements())
         return fail();
     std::vector<PendingFolder> pending;
-    if (!ensureRoots(pending))
+    if (!ensureRoots(pending) || !run(std::move(pending)))
         return fail();
-    return run(std::move(pending));
+    // Such a build also merges each text table into one segment, which its lookups then
+    // read at once.
+    return !deferFolderIndex ||
+           (m_database.execute("INSERT INTO name_grams(name_grams) VALUES ('optimize')") &&
+            m_database.execute("INSERT INTO words(words) VALUES ('optimize')") &&
+            m_database.execute(kCreateFolderIndex)) ||
+           fail();
 }
 
 bool IndexBuilder::refreshFolders(const std::vector<std::string>& folders)
@@ -217,14 +231,105 @@ bool IndexBuilder::refreshFolders(const std::vector<std::string>& folders)
     return run(std::move(pending));
 }
 
+// Helper threads that read the folders a first build adds (the system calls and the
+// extraction of each entry), while the builder's thread writes what they read. Threads
+// inherit the builder's CPU and I/O priority.
+class IndexBuilder::FolderScanner
+{
+public:
+    FolderScanner(const IndexBuilder& builder, int threads) : m_builder(builder)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~FolderScanner()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    void submit(PendingFolder folder)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.push_back(std::move(folder));
+        }
+        m_changed.notify_all();
+    }
+
+    // The next folder read, waiting for one.
+    FolderScan takeFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finishedChanged.wait(lock, [this] { return !m_finished.empty(); });
+        FolderScan scan = std::move(m_finished.front());
+        m_finished.pop_front();
+        return scan;
+    }
+
+private:
+    void work()
+    {
+        ItemAttributes attributes;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping)
+                return;
+            PendingFolder folder = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            FolderScan scan = m_builder.scanFreshFolder(std::move(folder), attributes);
+            lock.lock();
+            m_finished.push_back(std::move(scan));
+            m_finishedChanged.notify_one();
+        }
+    }
+
+    const IndexBuilder& m_builder;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::condition_variable m_finishedChanged;
+    std::deque<PendingFolder> m_waiting;
+    std::deque<FolderScan> m_finished;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
 bool IndexBuilder::run(std::vector<PendingFolder> pending)
 {
-    while (!pending.empty()) {
+    // A first build reads its new folders on helper threads, a few folders ahead of the
+    // writing; every other folder is brought up to date here, as it is compared with the
+    // index.
+    std::optional<FolderScanner> scanner;
+    if (m_bulk)
+        scanner.emplace(*this, kScanThreads);
+    size_t inFlight = 0;
+    for (;;) {
         if (m_stop && m_stop->load())
             break;
-        PendingFolder folder = std::move(pending.back());
-        pending.pop_back();
-        if (!syncFolder(folder, pending))
+        while (scanner && inFlight < kScansInFlight && !pending.empty() && pending.back().fresh) {
+            scanner->submit(std::move(pending.back()));
+            pending.pop_back();
+            ++inFlight;
+        }
+        if (!pending.empty() && !(scanner && pending.back().fresh)) {
+            PendingFolder folder = std::move(pending.back());
+            pending.pop_back();
+            if (!syncFolder(folder, pending))
+                return fail();
+            continue;
+        }
+        if (inFlight == 0)
+            break;
+        const FolderScan scan = scanner->takeFinished();
+        --inFlight;
+        if (!writeScan(scan, pending))
             return fail();
     }
     if (m_inTransaction) {
@@ -232,6 +337,65 @@ bool IndexBuilder::run(std::vector<PendingFolder> pending)
             return fail();
         m_inTransaction = false;
     }
+    return true;
+}
+
+IndexBuilder::FolderScan IndexBuilder::scanFreshFolder(PendingFolder folder,
+                                                       ItemAttributes& attributes) const
+{
+    FolderScan scan;
+    scan.folder = std::move(folder);
+    const std::string& path = scan.folder.row.path;
+    dirs::DirectoryReader directory =
+        dirs::DirectoryReader::open(path.c_str(), dirs::Links::DoNotFollow);
+    struct stat own = {};
+    if (!directory.isOpen() || ::fstat(directory.fd(), &own) != 0)
+        return scan;
+    scan.opened = true;
+    scan.ownStamp = stampOf(own);
+    const bool keepsTags = extractors::supportsUserAttributes(directory.fd());
+    while (const dirent* found = directory.next()) {
+        if (found->d_name[0] == '.')
+            continue;
+        const std::string child = dirs::childPath(path, found->d_name);
+        struct stat status = {};
+        if (isExcluded(child) ||
+            ::fstatat(directory.fd(), found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const std::optional<dirs::EntryType> listed = dirs::listedType(*found);
+        const int kind = int(listed ? *listed : ItemAttributes::kindOfMode(status.st_mode));
+        scan.entries.push_back(
+            ScannedEntry{found->d_name, kind,
+                         readEntry(attributes, child, kind, status, directory.fd(), keepsTags)});
+    }
+    scan.listingFailed = directory.error() != 0;
+    return scan;
+}
+
+bool IndexBuilder::writeScan(const FolderScan& scan, std::vector<PendingFolder>& pending)
+{
+    // Unreadable folders keep no entries.
+    if (!scan.opened)
+        return true;
+    const Row& folder = scan.folder.row;
+    for (const ScannedEntry& entry : scan.entries) {
+        Row inserted;
+        if (!noteChange() || !insertValues(folder.id, dirs::childPath(folder.path, entry.name),
+                                           entry.name, entry.kind, entry.values, inserted))
+            return false;
+        if (entry.kind == int(Kind::Directory))
+            pending.push_back(PendingFolder{std::move(inserted), true, true});
+    }
+    // A folder whose listing failed is listed again by the next pass.
+    if (!scan.listingFailed) {
+        if (!noteChange())
+            return false;
+        m_setListed.bind(1, scan.ownStamp).bind(2, scan.ownStamp).bind(3, folder.id);
+        if (!m_setListed.run())
+            return false;
+    }
+    if (m_visitFolder)
+        m_visitFolder(folder.path);
     return true;
 }
 
@@ -248,19 +412,21 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
         return true;
     }
 
+    // One call per folder instead of one per file where no file can have tags.
+    m_folderKeepsTags = extractors::supportsUserAttributes(descriptor);
+
     std::unordered_map<std::string, Row> known;
-    m_children.bind(1, folder.row.id);
-    while (m_children.step()) {
-        Row row{m_children.integer(0),
-                std::string(m_children.text(1)),
-                int(m_children.integer(2)),
-                m_children.isNull(3) ? std::nullopt : std::optional(m_children.integer(3)),
-                m_children.integer(4),
-                m_children.isNull(5) ? std::nullopt : std::optional(m_children.integer(5))};
-        known.emplace(std::string(nameOf(row.path)), std::move(row));
+    bool readFailed = false;
+    if (!folder.fresh) {
+        m_children.bind(1, folder.row.id);
+        while (m_children.step()) {
+            std::string name(m_children.text(1));
+            Row row = rowFrom(m_children, dirs::childPath(path, name));
+            known.emplace(std::move(name), std::move(row));
+        }
+        readFailed = m_children.error() != 0;
+        m_children.reset();
     }
-    const bool readFailed = m_children.error() != 0;
-    m_children.reset();
     if (readFailed)
         return false;
 
@@ -271,28 +437,28 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
         struct stat status = {};
         if (::fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             const auto found = known.find(name);
-            return found == known.end() || (noteChange() && removeSubtree(child));
+            return found == known.end() || (noteChange() && removeSubtree(found->second.id));
         }
         const int kind = int(listedKind ? *listedKind : ItemAttributes::kindOfMode(status.st_mode));
         const auto found = known.find(name);
         if (found == known.end()) {
             Row inserted;
             if (!noteChange() ||
-                !insertEntry(folder.row.id, child, kind, status, descriptor, inserted))
+                !insertEntry(folder.row.id, child, name, kind, status, descriptor, inserted))
                 return false;
             if (kind == int(Kind::Directory))
-                pending.push_back(PendingFolder{std::move(inserted), true});
+                pending.push_back(PendingFolder{std::move(inserted), true, true});
             return true;
         }
         Row& row = found->second;
         if (row.kind != kind) {
             // A file replaced by a folder (or the other way round) starts afresh.
             Row inserted;
-            if (!noteChange() || !removeSubtree(child) ||
-                !insertEntry(folder.row.id, child, kind, status, descriptor, inserted))
+            if (!noteChange() || !removeSubtree(row.id) ||
+                !insertEntry(folder.row.id, child, name, kind, status, descriptor, inserted))
                 return false;
             if (kind == int(Kind::Directory))
-                pending.push_back(PendingFolder{std::move(inserted), true});
+                pending.push_back(PendingFolder{std::move(inserted), true, true});
             return true;
         }
         // Sizes are kept for files only.
@@ -325,15 +491,12 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
             return true;
         for (auto it = known.begin(); ok && it != known.end(); ++it) {
             if (!seen.contains(it->first))
-                ok = noteChange() && removeSubtree(it->second.path);
+                ok = noteChange() && removeSubtree(it->second.id);
         }
         if (ok) {
             ok = noteChange();
             if (ok) {
-                m_setListed.bind(1, stampOf(own))
-                    .bind(2, stampOf(own))
-                    .bind(3, millisecondsOf(own));
-                m_setListed.bind(4, folder.row.id);
+                m_setListed.bind(1, stampOf(own)).bind(2, stampOf(own)).bind(3, folder.row.id);
                 ok = m_setListed.run();
             }
         }
@@ -348,26 +511,32 @@ bool IndexBuilder::syncFolder(const PendingFolder& folder, std::vector<PendingFo
     return ok;
 }
 
-IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int kind,
-                                                  const struct stat& status, int folderDescriptor)
+IndexBuilder::EntryValues IndexBuilder::readEntry(ItemAttributes& attributes,
+                                                  const std::string& path, int kind,
+                                                  const struct stat& status, int folderDescriptor,
+                                                  bool folderKeepsTags)
 {
     EntryValues values;
     if (kind == int(Kind::File))
         values.size = std::int64_t(status.st_size);
     values.stamp = stampOf(status);
-    values.milliseconds = millisecondsOf(status);
 
-    ItemAttributes attributes;
     attributes.resetForEntry(folderOf(path), nameOf(path), Kind(kind), folderDescriptor);
-    values.type = attributes.value(mdq::Attribute::ContentType).toString().toUtf8();
+    values.type = attributes.value(mdq::Attribute::ContentType).toString();
     const std::string_view name = nameOf(path);
-    values.names = foldedForIndex(name);
+    std::string names = foldedForIndex(name);
     const QByteArray display = attributes.value(mdq::Attribute::DisplayName).toString().toUtf8();
-    if (viewOf(display) != name)
-        values.names += "\n" + foldedForIndex(viewOf(display));
+    if (viewOf(display) != name) {
+        names.push_back('\n');
+        names += foldedForIndex(viewOf(display));
+    }
+    if (names != name)
+        values.names = std::move(names);
 
     std::unordered_set<std::string> tokens;
     for (const mdq::Attribute list : {mdq::Attribute::OMUserTags, mdq::Attribute::Keywords}) {
+        if (list == mdq::Attribute::OMUserTags && folderDescriptor >= 0 && !folderKeepsTags)
+            continue;
         for (const QString& element : attributes.value(list).toStringList())
             collectWordTokens(viewOf(element.toUtf8()), tokens);
     }
@@ -383,19 +552,24 @@ IndexBuilder::EntryValues IndexBuilder::readEntry(const std::string& path, int k
     return values;
 }
 
-bool IndexBuilder::noteType(const QByteArray& type)
+std::optional<std::int64_t> IndexBuilder::typeNumber(const QString& type)
 {
-    const std::string key(viewOf(type));
-    if (m_knownTypes.contains(key))
-        return true;
+    if (const auto found = m_typeNumbers.constFind(type); found != m_typeNumbers.cend())
+        return *found;
+    const QByteArray name = type.toUtf8();
     // Bounded by "|" on both sides, so that one type is found by a plain text search.
-    const QByteArray tree =
-        "|" + uti::conformanceTree(QString::fromUtf8(type)).join(QLatin1Char('|')).toUtf8() + "|";
-    m_insertType.bind(1, viewOf(type)).bind(2, viewOf(tree));
+    const QByteArray tree = "|" + uti::conformanceTree(type).join(QLatin1Char('|')).toUtf8() + "|";
+    m_insertType.bind(1, viewOf(name)).bind(2, viewOf(tree));
     if (!m_insertType.run())
-        return false;
-    m_knownTypes.insert(key);
-    return true;
+        return std::nullopt;
+    m_typeId.bind(1, viewOf(name));
+    std::optional<std::int64_t> number;
+    if (m_typeId.step())
+        number = m_typeId.integer(0);
+    m_typeId.reset();
+    if (number)
+        m_typeNumbers.insert(type, *number);
+    return number;
 }
 
 bool IndexBuilder::writeWords(std::int64_t id, const EntryValues& values, bool replacing)
@@ -414,60 +588,76 @@ bool IndexBuilder::writeWords(std::int64_t id, const EntryValues& values, bool r
 namespace {
 
 // Binds the attribute columns (type, names) from the first index on.
-void bindValues(Statement& statement, int first, const auto& values)
+void bindValues(Statement& statement, int first, std::int64_t type,
+                const std::optional<std::string>& names)
 {
-    statement.bind(first, viewOf(values.type)).bind(first + 1, std::string_view(values.names));
+    statement.bind(first, type);
+    if (names)
+        statement.bind(first + 1, std::string_view(*names));
 }
 
 } // namespace
 
-bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, int kind,
-                               const struct stat& status, int folderDescriptor, Row& inserted)
+bool IndexBuilder::insertEntry(std::int64_t parent, const std::string& path, std::string_view name,
+                               int kind, const struct stat& status, int folderDescriptor,
+                               Row& inserted)
 {
-    const EntryValues values = readEntry(path, kind, status, folderDescriptor);
-    if (!noteType(values.type))
+    return insertValues(
+        parent, path, name, kind,
+        readEntry(m_attributes, path, kind, status, folderDescriptor, m_folderKeepsTags), inserted);
+}
+
+bool IndexBuilder::insertValues(std::int64_t parent, const std::string& path, std::string_view name,
+                                int kind, const EntryValues& values, Row& inserted)
+{
+    const std::optional<std::int64_t> type = typeNumber(values.type);
+    if (!type)
         return false;
-    m_insert.bind(1, parent).bindBlob(2, path).bind(3, std::int64_t(kind));
+    m_insert.bind(1, parent).bindBlob(2, name).bind(3, std::int64_t(kind));
     if (values.size)
         m_insert.bind(4, *values.size);
-    m_insert.bind(5, values.milliseconds).bind(6, values.stamp);
-    bindValues(m_insert, 7, values);
+    m_insert.bind(5, values.stamp);
+    bindValues(m_insert, 6, *type, values.names);
     if (!m_insert.run())
         return false;
     inserted = Row{m_database.lastInsertId(), path, kind, values.size, values.stamp, std::nullopt};
-    m_insertGrams.bind(1, inserted.id).bind(2, std::string_view(values.names));
+    m_insertGrams.bind(1, inserted.id)
+        .bind(2, values.names ? std::string_view(*values.names) : name);
     return m_insertGrams.run() && writeWords(inserted.id, values, false);
 }
 
 bool IndexBuilder::updateEntry(const Row& row, int kind, const struct stat& status,
                                int folderDescriptor)
 {
-    const EntryValues values = readEntry(row.path, kind, status, folderDescriptor);
-    if (!noteType(values.type))
+    const EntryValues values =
+        readEntry(m_attributes, row.path, kind, status, folderDescriptor, m_folderKeepsTags);
+    const std::optional<std::int64_t> type = typeNumber(values.type);
+    if (!type)
         return false;
     // A mail message's subject may have changed its display name.
     m_namesOf.bind(1, row.id);
     const std::string oldNames = m_namesOf.step() ? std::string(m_namesOf.text(0)) : std::string();
     m_namesOf.reset();
-    if (oldNames != values.names) {
+    const std::string_view names =
+        values.names ? std::string_view(*values.names) : nameOf(row.path);
+    if (oldNames != names) {
         m_deleteGrams.bind(1, row.id).bind(2, std::string_view(oldNames));
-        m_insertGrams.bind(1, row.id).bind(2, std::string_view(values.names));
+        m_insertGrams.bind(1, row.id).bind(2, names);
         if (!m_deleteGrams.run() || !m_insertGrams.run())
             return false;
     }
     m_update.bind(1, std::int64_t(kind));
     if (values.size)
         m_update.bind(2, *values.size);
-    m_update.bind(3, values.milliseconds).bind(4, values.stamp);
-    bindValues(m_update, 5, values);
-    m_update.bind(7, row.id);
+    m_update.bind(3, values.stamp);
+    bindValues(m_update, 4, *type, values.names);
+    m_update.bind(6, row.id);
     return m_update.run() && writeWords(row.id, values, true);
 }
 
-bool IndexBuilder::removeSubtree(const std::string& path)
+bool IndexBuilder::removeSubtree(std::int64_t id)
 {
-    // The text tables first, while the rows still tell what they hold.
-    m_selectTree.bindBlob(1, path).bindBlob(2, path + "/").bindBlob(3, endOfTree(path));
+    m_selectTree.bind(1, id);
     std::vector<std::pair<std::int64_t, std::string>> removed;
     while (m_selectTree.step())
         removed.emplace_back(m_selectTree.integer(0), std::string(m_selectTree.text(1)));
@@ -475,14 +665,14 @@ bool IndexBuilder::removeSubtree(const std::string& path)
     m_selectTree.reset();
     if (!listed)
         return false;
-    for (const auto& [id, names] : removed) {
-        m_deleteGrams.bind(1, id).bind(2, std::string_view(names));
-        m_deleteWords.bind(1, id);
-        if (!m_deleteGrams.run() || !m_deleteWords.run())
+    for (const auto& [item, names] : removed) {
+        m_deleteGrams.bind(1, item).bind(2, std::string_view(names));
+        m_deleteWords.bind(1, item);
+        m_deleteItem.bind(1, item);
+        if (!m_deleteGrams.run() || !m_deleteWords.run() || !m_deleteItem.run())
             return false;
     }
-    m_deleteTree.bindBlob(1, path).bindBlob(2, path + "/").bindBlob(3, endOfTree(path));
-    return m_deleteTree.run();
+    return true;
 }
 
 std::int64_t IndexBuilder::itemCount() const

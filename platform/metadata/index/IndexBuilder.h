@@ -8,9 +8,12 @@
 // Changes are written in batches of transactions; runs on one thread.
 #pragma once
 
+#include "platform/metadata/ItemAttributes.h"
 #include "platform/metadata/index/IndexDatabase.h"
+#include "platform/metadata/index/ItemPaths.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,7 +35,8 @@ public:
 
     // Called with each folder the builder has brought up to date, so it can be watched.
     void setFolderVisitor(std::function<void(const std::string& path)> visitor);
-    // Larger transactions, for a first build that no query reads yet.
+    // Larger transactions, for a first build that no query reads yet; into an empty index,
+    // its folder index is made once at the end.
     void setBulk(bool bulk) { m_bulk = bulk; }
     // Set from another thread to make a pass end early.
     void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
@@ -49,6 +54,7 @@ private:
     struct Row
     {
         std::int64_t id = 0;
+        // Rebuilt from the folder's path and the name.
         std::string path;
         int kind = 0;
         std::optional<std::int64_t> size;
@@ -59,13 +65,16 @@ private:
     {
         Row row;
         bool deep = false;
+        // Added by this pass: nothing of it is in the index yet.
+        bool fresh = false;
     };
 
     bool prepareStatements();
     bool ensureRoots(std::vector<PendingFolder>& pending);
     bool run(std::vector<PendingFolder> pending);
     bool syncFolder(const PendingFolder& folder, std::vector<PendingFolder>& pending);
-    bool insertEntry(std::int64_t parent, const std::string& path, int kind,
+    // name: the entry's name, or a root's whole path.
+    bool insertEntry(std::int64_t parent, const std::string& path, std::string_view name, int kind,
                      const struct stat& status, int folderDescriptor, Row& inserted);
     bool updateEntry(const Row& row, int kind, const struct stat& status, int folderDescriptor);
     // What the index keeps of one entry.
@@ -74,17 +83,46 @@ private:
         std::optional<std::int64_t> size;
         std::int64_t milliseconds = 0;
         std::int64_t stamp = 0;
-        QByteArray type;
-        std::string names;
+        QString type;
+        // The folded names, when they differ from the name.
+        std::optional<std::string> names;
         std::string tokens;
     };
-    EntryValues readEntry(const std::string& path, int kind, const struct stat& status,
-                          int folderDescriptor);
-    // Records the type's conformance tree, once per type.
-    bool noteType(const QByteArray& type);
+    // Everything the index keeps of one entry: a single call, safe on any thread with its
+    // own attributes object. folderKeepsTags: whether the folder's file system keeps user
+    // extended attributes.
+    static EntryValues readEntry(ItemAttributes& attributes, const std::string& path, int kind,
+                                 const struct stat& status, int folderDescriptor,
+                                 bool folderKeepsTags);
+    bool insertValues(std::int64_t parent, const std::string& path, std::string_view name, int kind,
+                      const EntryValues& values, Row& inserted);
+
+    // A folder that this pass added, read on a helper thread: its entries with their values,
+    // for the builder's thread to write.
+    struct ScannedEntry
+    {
+        std::string name;
+        int kind = 0;
+        EntryValues values;
+    };
+    struct FolderScan
+    {
+        PendingFolder folder;
+        bool opened = false;
+        bool listingFailed = false;
+        std::int64_t ownStamp = 0;
+        std::vector<ScannedEntry> entries;
+    };
+    class FolderScanner;
+    FolderScan scanFreshFolder(PendingFolder folder, ItemAttributes& attributes) const;
+    bool writeScan(const FolderScan& scan, std::vector<PendingFolder>& pending);
+    // The type's number, recording its conformance tree the first time; none on failure.
+    std::optional<std::int64_t> typeNumber(const QString& type);
     bool writeWords(std::int64_t id, const EntryValues& values, bool replacing);
-    bool removeSubtree(const std::string& path);
+    // Removes the item and everything below it.
+    bool removeSubtree(std::int64_t id);
     std::optional<Row> rowAtPath(const std::string& path);
+    Row rowFrom(const Statement& statement, const std::string& path) const;
     bool isExcluded(const std::string& path) const;
     bool noteChange();
     bool fail();
@@ -93,27 +131,34 @@ private:
     QStringList m_roots;
     std::string m_excluded;
     std::unordered_set<std::string> m_rootPaths;
+    std::vector<std::string> m_rootList;
     std::function<void(const std::string&)> m_visitFolder;
     const std::atomic<bool>* m_stop = nullptr;
     bool m_corrupted = false;
     bool m_inTransaction = false;
     bool m_bulk = false;
+    // One set of attributes, reset for each entry read.
+    ItemAttributes m_attributes;
+    // Whether the file system of the folder being listed keeps user extended attributes.
+    bool m_folderKeepsTags = true;
     int m_changesInTransaction = 0;
 
     Statement m_children;
-    Statement m_byPath;
+    Statement m_byId;
     Statement m_insert;
     Statement m_update;
     Statement m_setListed;
     Statement m_deleteWords;
     Statement m_insertWords;
-    std::unordered_set<std::string> m_knownTypes;
+    QHash<QString, std::int64_t> m_typeNumbers;
     Statement m_insertType;
+    Statement m_typeId;
     Statement m_insertGrams;
     Statement m_deleteGrams;
     Statement m_namesOf;
     Statement m_selectTree;
-    Statement m_deleteTree;
+    Statement m_deleteItem;
+    std::optional<ItemPaths> m_paths;
 };
 
 } // namespace mdindex

@@ -7,32 +7,36 @@ namespace mdindex {
 
 namespace {
 
-constexpr char kSchemaVersion[] = "3";
+constexpr char kSchemaVersion[] = "4";
 
-// Names are folded before they are stored, so the trigram table compares them as they are.
-// The builder writes the text tables itself, a row at a time: a trigger would open a
-// statement savepoint on every insert, and the text tables flush their pending data at each.
-// Words are runs of letters and digits that the index writes separated by spaces; every
-// other character class counts as part of a word, so the tokenizer keeps each run whole.
+// Each item is kept by its folder and its name (a root's name is its whole path), so a path
+// is stored once, in pieces, and rebuilt on output. Names are folded before they are
+// indexed, so the trigram table compares them as they are; the folded names are stored
+// only where they differ from the name (case, diacritics, a mail subject). The trigram
+// table keeps no text of its own and no positions: its lookups are single trigrams. The
+// builder writes the text tables itself, a row at a time: a trigger would open a statement
+// savepoint on every insert, and the text tables flush their pending data at each. Words
+// are runs of letters and digits that the index writes separated by spaces; every other
+// character class counts as part of a word, so the tokenizer keeps each run whole; their
+// text is kept, since removing a row of them needs it. Types are numbered.
 constexpr char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS items(
     id INTEGER PRIMARY KEY,
     parent INTEGER NOT NULL,
-    path BLOB NOT NULL UNIQUE,
+    name BLOB NOT NULL,
     kind INTEGER NOT NULL,
     size INTEGER,
-    mtime INTEGER,
     stamp INTEGER,
     listed INTEGER,
-    type TEXT,
-    names TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS types(type TEXT PRIMARY KEY, tree TEXT NOT NULL) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS items_parent ON items(parent);
+    type INTEGER,
+    names TEXT);
+CREATE TABLE IF NOT EXISTS types(id INTEGER PRIMARY KEY, type TEXT NOT NULL UNIQUE,
+                                 tree TEXT NOT NULL);
 CREATE VIRTUAL TABLE IF NOT EXISTS name_grams USING fts5(
-    names, content='items', content_rowid='id', tokenize='trigram case_sensitive 1');
+    names, content='', detail=none, columnsize=0, tokenize='trigram case_sensitive 1');
 CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(
-    tokens, detail=none,
+    tokens, detail=none, columnsize=0,
     tokenize="unicode61 remove_diacritics 0 categories 'L* N* Co Cn M* P* S*'");
 )sql";
 
@@ -174,7 +178,10 @@ bool IndexDatabase::open(const QString& path, Mode mode)
         // Larger pages than the default make the name tables' trees shallower and their
         // writes fewer (applies to a new file only).
         execute("PRAGMA page_size=8192");
-        if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
+        // A database of another version is left as it is: the caller builds a new one.
+        const std::optional<QString> existing = meta("schema");
+        if ((existing && *existing != QLatin1String(kSchemaVersion)) ||
+            !execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
             !execute("PRAGMA cache_size=-32768") || !createSchema()) {
             close();
             return false;
@@ -190,7 +197,7 @@ bool IndexDatabase::open(const QString& path, Mode mode)
 
 bool IndexDatabase::createSchema()
 {
-    if (!execute(kSchema))
+    if (!execute(kSchema) || !execute(kCreateFolderIndex))
         return false;
     // Fewer, larger segments of the text tables: pending text is flushed at 16 MB, and
     // segments are merged eight at a time.

@@ -1,7 +1,7 @@
 // The metadata index's SQLite database: one connection with a thin statement helper, the
-// schema (items with their cheap attributes, a trigram table over their folded names, a
-// word table over tags, keywords and text), and the meta table that tells other processes
-// the index's state. WAL mode, so readers never wait for the writer.
+// schema (items by folder and name with their cheap attributes, a trigram table over their
+// folded names, a word table over tags, keywords and text), and the meta table that tells
+// other processes the index's state. WAL mode, so readers never wait for the writer.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +15,15 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace mdindex {
+
+// An item's modification date in milliseconds since 1970 (rounded down), from the
+// nanoseconds the items table keeps.
+inline constexpr char kMillisecondsSql[] =
+    "(CASE WHEN stamp >= 0 THEN stamp / 1000000 ELSE -((999999 - stamp) / 1000000) END)";
+
+// The index of the items by folder, which a first build makes after its inserts.
+inline constexpr char kCreateFolderIndex[] =
+    "CREATE INDEX IF NOT EXISTS items_parent ON items(parent)";
 
 // One prepared statement; reset for reuse with each bind.
 class Statement

@@ -1,5 +1,6 @@
 #include "platform/metadata/index/IndexSettings.h"
 
+#include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/scan/SearchScope.h"
 #include "utils/PathRules.h"
 
@@ -18,7 +19,7 @@ QStringList indexRoots()
 {
     const QString setting = qEnvironmentVariable("VANTREE_INDEX_ROOTS");
     if (setting.trimmed().isEmpty())
-        return scan::foldersToScan({});
+        return wholeComputerRoots();
     QStringList roots;
     for (const QString& root : setting.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString expanded = paths::expandTilde(root.trimmed());
@@ -26,6 +27,15 @@ QStringList indexRoots()
             roots.append(expanded);
     }
     return roots.isEmpty() ? QStringList() : scan::foldersToScan(roots);
+}
+
+QStringList wholeComputerRoots()
+{
+    // The builder leaves out the system trees below "/", /run with them, so the removable
+    // volumes below /run are a root of their own.
+    return {QStringLiteral("/"),
+            QString::fromLatin1(extractors::kRemovableMediaFolder.data(),
+                                qsizetype(extractors::kRemovableMediaFolder.size()))};
 }
 
 QString indexFolder()

@@ -72,7 +72,9 @@ QJsonObject indexStatusForDisplay()
 QString readableIndexStatus(const QJsonObject& status)
 {
     const QString state = status.value(QLatin1String("state")).toString();
-    QString text = QStringLiteral("Metadata index:      ") + state;
+    // "missing" is the database that was never written: no index has been built yet.
+    QString text = QStringLiteral("Metadata index:      ") +
+                   (state == QLatin1String("missing") ? QStringLiteral("not built yet") : state);
     if (state == QLatin1String("ready") || state == QLatin1String("building")) {
         text += QStringLiteral(", %1 items")
                     .arg(qint64(status.value(QLatin1String("items")).toDouble()));

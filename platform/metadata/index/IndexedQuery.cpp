@@ -5,18 +5,23 @@
 #include "platform/metadata/index/IndexLog.h"
 #include "platform/metadata/index/IndexSettings.h"
 #include "platform/metadata/index/IndexState.h"
+#include "platform/metadata/index/ItemPaths.h"
 #include "platform/metadata/index/QueryToSql.h"
 #include "platform/metadata/query/QueryEvaluator.h"
+#include "platform/metadata/query/QueryPlanner.h"
 #include "platform/metadata/scan/ScopeWalker.h"
 #include "platform/metadata/scan/SearchScope.h"
+#include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_map>
 
 namespace mdindex {
 
@@ -41,25 +46,44 @@ std::optional<std::string> canonicalOf(const QString& path)
     return std::string(resolved);
 }
 
+// The path from the root on, beginning with "/"; nothing when the root does not hold it.
+std::optional<QString> belowRoot(const QString& folder, const QString& root)
+{
+    if (root == QLatin1String("/"))
+        return folder.startsWith(QLatin1Char('/')) ? std::optional(folder) : std::nullopt;
+    if (folder == root)
+        return QString();
+    if (folder.startsWith(root + QLatin1Char('/')))
+        return folder.mid(root.size());
+    return std::nullopt;
+}
+
 // True when a root holds the folder and the index holds what lies below it: no link and no
 // hidden folder on the way from the root (the index follows no link and leaves hidden
-// entries out, but a scan of a hidden folder lists its entries).
+// entries out, but a scan of a hidden folder lists its entries). Of nested roots ("/" and
+// the removable volumes' folder) the innermost decides.
 bool liesInsideRoot(const QString& folder, const QStringList& roots)
 {
     const std::optional<std::string> native = nativeOf(folder);
     if (!native || scan::isPseudoFileSystemPath(*native) || extractors::isSystemPath(*native))
         return false;
+    const QString* holder = nullptr;
+    std::optional<QString> below;
     for (const QString& root : roots) {
-        if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
-            continue;
-        if (folder.mid(root.size()).contains(QLatin1String("/.")))
-            return false;
-        const std::optional<std::string> canonicalRoot = canonicalOf(root);
-        const std::optional<std::string> canonical = canonicalOf(folder);
-        const std::optional<std::string> below = nativeOf(folder.mid(root.size()));
-        return canonicalRoot && canonical && below && *canonical == *canonicalRoot + *below;
+        std::optional<QString> relative = belowRoot(folder, root);
+        if (relative && (!holder || root.size() > holder->size())) {
+            holder = &root;
+            below = std::move(relative);
+        }
     }
-    return false;
+    if (!holder || below->contains(QLatin1String("/.")))
+        return false;
+    const std::optional<std::string> canonicalRoot = canonicalOf(*holder);
+    const std::optional<std::string> canonical = canonicalOf(folder);
+    const std::optional<std::string> belowNative = nativeOf(*below);
+    if (!canonicalRoot || !canonical || !belowNative)
+        return false;
+    return *canonical == (*canonicalRoot == "/" ? *belowNative : *canonicalRoot + *belowNative);
 }
 
 void bindValue(Statement& statement, int index,
@@ -115,6 +139,10 @@ struct ReaderConnection
     QString path;
     dev_t device = 0;
     ino_t inode = 0;
+    // The folders' paths, remembered from query to query while nothing has written the
+    // index in between (its data version tells).
+    std::optional<ItemPaths> paths;
+    std::int64_t dataVersion = -1;
 };
 
 ReaderConnection& threadReader()
@@ -125,6 +153,7 @@ ReaderConnection& threadReader()
 
 void forgetReaderConnection()
 {
+    threadReader().paths.reset();
     threadReader().database.reset();
 }
 
@@ -134,19 +163,34 @@ IndexDatabase* readerConnection()
     const QString path = databasePath();
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        reader.database.reset();
+        forgetReaderConnection();
         return nullptr;
     }
     if (reader.database && reader.path == path && reader.device == status.st_dev &&
         reader.inode == status.st_ino)
         return reader.database.get();
+    forgetReaderConnection();
     auto database = std::make_unique<IndexDatabase>();
-    if (!database->open(path, IndexDatabase::Mode::ReadOnly)) {
-        reader.database.reset();
+    if (!database->open(path, IndexDatabase::Mode::ReadOnly))
         return nullptr;
-    }
-    reader = ReaderConnection{std::move(database), path, status.st_dev, status.st_ino};
+    reader.database = std::move(database);
+    reader.path = path;
+    reader.device = status.st_dev;
+    reader.inode = status.st_ino;
     return reader.database.get();
+}
+
+// The paths of the thread's connection's items.
+ItemPaths& readerPaths(const IndexDatabase& database)
+{
+    ReaderConnection& reader = threadReader();
+    Statement version = database.prepare("PRAGMA data_version");
+    const std::int64_t current = version.step() ? version.integer(0) : -1;
+    if (!reader.paths || current < 0 || current != reader.dataVersion) {
+        reader.paths.emplace(database);
+        reader.dataVersion = current;
+    }
+    return *reader.paths;
 }
 
 } // namespace
@@ -203,26 +247,25 @@ bool IndexedQuery::execute()
 bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& roots)
 {
     // The scope as ranges of paths; the whole computer is every indexed item.
-    std::string sql = "SELECT path, kind FROM items WHERE parent != 0";
-    std::vector<std::string> ranges;
+    std::string sql = "SELECT parent, name, kind FROM items WHERE parent != 0";
+    std::vector<std::string> scope;
     bool wholeIndex = false;
     for (const QString& folder : scan::foldersToScan(m_scope)) {
         if (folder == QLatin1String("/")) {
+            // Narrower roots stand for the whole computer. An index of the whole computer
+            // leaves out the system trees, which a query that does not exclude system files
+            // searches too: a scan answers it.
+            if (roots.contains(QLatin1String("/")) && !mdq::excludesSystemFiles(m_query))
+                return false;
             wholeIndex = true;
             continue;
         }
         if (!liesInsideRoot(folder, roots))
             return false;
-        ranges.push_back(*nativeOf(folder));
+        scope.push_back(*nativeOf(folder));
     }
-    if (!wholeIndex) {
-        if (ranges.empty())
-            return false;
-        std::string any;
-        for (size_t i = 0; i < ranges.size(); ++i)
-            any += std::string(i ? " OR " : "") + "(path > ? AND path < ?)";
-        sql += " AND (" + any + ")";
-    }
+    if (!wholeIndex && scope.empty())
+        return false;
     const std::optional<SqlCondition> condition = candidateCondition(m_query);
     if (condition)
         sql += " AND (" + condition->sql + ")";
@@ -230,18 +273,26 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
     Statement statement = database.prepare(sql);
     if (!statement.valid())
         return false;
-    int parameter = 1;
-    if (!wholeIndex) {
-        for (std::string& folder : ranges) {
-            statement.bindBlob(parameter++, folder + "/");
-            folder.push_back('0');
-            statement.bindBlob(parameter++, folder);
-        }
-    }
     if (condition) {
+        int parameter = 1;
         for (const auto& value : condition->values)
             bindValue(statement, parameter++, value);
     }
+    // The items keep their folders' numbers: the folders' paths tell whether they lie in
+    // the scope and make the items' paths.
+    ItemPaths& paths = readerPaths(database);
+    std::unordered_map<std::int64_t, bool> folderInScope;
+    auto inScope = [&](std::int64_t folder, const std::string& path) {
+        if (wholeIndex)
+            return true;
+        const auto [known, added] = folderInScope.try_emplace(folder, false);
+        if (added) {
+            known->second = std::any_of(scope.begin(), scope.end(), [&](const std::string& top) {
+                return path == top || (path.starts_with(top) && path[top.size()] == '/');
+            });
+        }
+        return known->second;
+    };
 
     // Candidates are judged in batches, on several threads when there are many.
     const int workers = scan::scanWorkerCount();
@@ -253,8 +304,12 @@ bool IndexedQuery::executeFromIndex(IndexDatabase& database, const QStringList& 
     while (more) {
         batch.clear();
         while (batch.size() < kBatchSize && (more = statement.step())) {
-            batch.push_back(Candidate{std::string(statement.text(0)),
-                                      ItemAttributes::Kind(statement.integer(1))});
+            const std::int64_t parent = statement.integer(0);
+            const std::string* folder = paths.pathOf(parent);
+            if (!folder || !inScope(parent, *folder))
+                continue;
+            batch.push_back(Candidate{dirs::childPath(*folder, statement.text(1)),
+                                      ItemAttributes::Kind(statement.integer(2))});
         }
         std::atomic<size_t> next = 0;
         auto work = [&](int worker) {

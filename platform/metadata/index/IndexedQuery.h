@@ -1,6 +1,8 @@
 // A metadata query answered from the index where it can be: when the index is ready and
 // every folder of the scope lies inside its roots (or the scope is the whole computer, which
-// for the index means its roots), the candidates come from the index's tables and the same
+// for an index of narrower roots means its roots, and for an index of the whole computer all
+// of it but the system trees, so only for queries that exclude system files), the
+// candidates come from the index's tables and the same
 // evaluator as a scan's decides on each of them, on the item as it is on disk; every hit is
 // checked to exist. Any other scope, an index still being built, turned off or unreadable,
 // is answered by a scan, so results never go missing.

@@ -79,18 +79,22 @@ public:
             builder.setBulk(firstBuild);
             m_database.execute(firstBuild ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
             const bool synchronized = builder.synchronize();
-            m_database.execute("PRAGMA synchronous=NORMAL");
-            if (synchronized) {
-                if (stop && stop->load() && firstBuild)
-                    return true;
+            const bool brokenOff = stop && stop->load() && firstBuild;
+            if (synchronized && !brokenOff) {
                 const std::int64_t items = builder.itemCount();
                 writeIndexState(m_database,
                                 IndexState{true, m_roots, items, Clock::currentDateTime()});
-                if (firstBuild)
+                if (firstBuild) {
+                    // Its pages go into the database file without waiting for the disk
+                    // either: the kernel writes them back in its own time.
+                    m_database.execute("PRAGMA wal_checkpoint(TRUNCATE)");
                     qCInfo(lcIndex, "Metadata index ready: %lld items in %.1f s",
                            static_cast<long long>(items), double(timer.elapsed()) / 1000.0);
-                return true;
+                }
             }
+            m_database.execute("PRAGMA synchronous=NORMAL");
+            if (synchronized)
+                return true;
             if (!builder.corrupted() || !recreate())
                 break;
         }

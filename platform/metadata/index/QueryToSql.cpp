@@ -1,5 +1,6 @@
 #include "platform/metadata/index/QueryToSql.h"
 
+#include "platform/metadata/index/IndexDatabase.h"
 #include "platform/metadata/index/IndexText.h"
 
 #include <QStringList>
@@ -92,8 +93,8 @@ std::optional<SqlCondition> namesHolding(const mdq::TextPattern& pattern)
                 phrases += (phrases.empty() ? "" : " AND ") + quotedPhrase(gram);
             continue;
         }
-        condition.sql +=
-            (condition.sql.empty() ? "" : " AND ") + std::string("instr(names, ?) > 0");
+        condition.sql += (condition.sql.empty() ? "" : " AND ") +
+                         std::string("instr(coalesce(names, name), ?) > 0");
         condition.values.emplace_back(piece);
     }
     if (!phrases.empty()) {
@@ -158,12 +159,17 @@ std::optional<SqlCondition> textComparison(Attribute attribute, const mdq::TextP
         return wordsBeginningLike(pattern);
     case Attribute::ContentType:
         if (const std::optional<QString>& exact = pattern.exactText())
-            return SqlCondition{"type = ?", {utf8Of(*exact)}};
+            return SqlCondition{"type = (SELECT id FROM types WHERE type = ?)", {utf8Of(*exact)}};
         return std::nullopt;
     case Attribute::ContentTypeTree:
-        if (const std::optional<QString>& exact = pattern.exactText())
-            return SqlCondition{"type IN (SELECT type FROM types WHERE instr(tree, ?) > 0)",
-                                {"|" + utf8Of(*exact) + "|"}};
+        if (const std::optional<QString>& exact = pattern.exactText()) {
+            // Bounded by "|", as the tree stores each type.
+            std::string bounded(1, '|');
+            bounded += utf8Of(*exact);
+            bounded.push_back('|');
+            return SqlCondition{"type IN (SELECT id FROM types WHERE instr(tree, ?) > 0)",
+                                {std::move(bounded)}};
+        }
         return std::nullopt;
     default:
         return std::nullopt;
@@ -216,11 +222,12 @@ std::optional<SqlCondition> comparisonCondition(const Comparison& comparison)
         return SqlCondition{std::string("size ") + op + " ?", {value.number}};
     if (attribute == Attribute::ContentModificationDate) {
         if (value.kind == QueryValue::Kind::Date)
-            return SqlCondition{std::string("mtime ") + op + " ?",
+            return SqlCondition{std::string(kMillisecondsSql) + " " + op + " ?",
                                 {std::int64_t(value.date.toMSecsSinceEpoch())}};
         // The same arithmetic as the evaluator's, on the same milliseconds.
-        return SqlCondition{"(mtime - " + std::to_string(kReferenceDateMilliseconds) +
-                                ") / 1000.0 " + op + " ?",
+        return SqlCondition{"(" + std::string(kMillisecondsSql) + " - " +
+                                std::to_string(kReferenceDateMilliseconds) + ") / 1000.0 " + op +
+                                " ?",
                             {value.number}};
     }
     return std::nullopt;

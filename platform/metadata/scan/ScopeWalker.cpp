@@ -87,8 +87,15 @@ void listFolder(const PendingFolder& folder, int worker, const WalkOptions& opti
         if (!kind)
             continue;
         if (leaveOutSystemTrees &&
-            extractors::isSystemPath(dirs::childPath(folder.path, found->d_name)))
+            extractors::isSystemPath(dirs::childPath(folder.path, found->d_name))) {
+            // The removable volumes below /run are the user's: listed, though /run is not.
+            if (*kind == ItemAttributes::Kind::Directory &&
+                extractors::kRemovableMediaFolder.starts_with(
+                    dirs::childPath(folder.path, found->d_name) + '/'))
+                subfolders.push_back(
+                    PendingFolder{std::string(extractors::kRemovableMediaFolder), false});
             continue;
+        }
         entry.resetForEntry(folder.path, found->d_name, *kind, directory.fd());
         visit(worker, entry);
         if (*kind == ItemAttributes::Kind::Directory) {

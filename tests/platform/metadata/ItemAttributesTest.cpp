@@ -1,9 +1,12 @@
+#include "platform/metadata/ItemAttributes.h"
+
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/MDItem.h"
 #include "platform/metadata/extractors/MailSubject.h"
 #include "platform/metadata/extractors/PhotoKeywords.h"
 #include "platform/metadata/extractors/SystemFiles.h"
 #include "platform/metadata/extractors/TextContent.h"
+#include "platform/metadata/extractors/UserTags.h"
 #include "platform/quicklook/DrawingFile.h"
 #include "tests/support/Gzip.h"
 #include "tests/support/ImageFixtures.h"
@@ -15,8 +18,10 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <exiv2/exiv2.hpp>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -266,6 +271,30 @@ TEST(ItemAttributes, TagsFromTheExtendedAttribute)
         (QStringList{QStringLiteral("red"), QStringLiteral("blue"), QStringLiteral("green")}));
     const QString untagged = writeFile(dir, QStringLiteral("untagged.txt"), "x");
     EXPECT_FALSE(attribute(untagged, md::kMDItemOMUserTags).isValid());
+
+    // As a walk reads them, through the folder's descriptor: the file's own tags, none for a
+    // link to it (never followed) or an untagged file.
+    ASSERT_EQ(::symlink("tagged.txt", QFile::encodeName(dir.filePath("link.txt")).constData()), 0);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_TRUE(extractors::supportsUserAttributes(descriptor));
+    const struct
+    {
+        const char* name;
+        ItemAttributes::Kind kind;
+        QStringList tags;
+    } entries[] = {
+        {"tagged.txt", ItemAttributes::Kind::File, {"red", "blue", "green"}},
+        {"link.txt", ItemAttributes::Kind::Symlink, {}},
+        {"untagged.txt", ItemAttributes::Kind::File, {}},
+    };
+    ItemAttributes entry;
+    for (const auto& e : entries) {
+        entry.resetForEntry(folder.toStdString(), e.name, e.kind, descriptor);
+        EXPECT_EQ(entry.value(mdq::Attribute::OMUserTags).toStringList(), e.tags) << e.name;
+    }
+    ::close(descriptor);
 }
 
 TEST(ItemAttributes, TextContentOfTextFilesOnly)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 #include <ctime>
@@ -70,6 +71,66 @@ QStringList viaScan(const QString& text, const QStringList& scope, int maxCount 
     return pathsOf(query);
 }
 
+// Queries of every kind that the index narrows by its tables, each answered from the index
+// and by a scan.
+const char* const kOracleQueries[] = {
+    // Names: contains, prefixes, short pieces, case and diacritics, display names.
+    R"(kMDItemDisplayName == "*ab*"cd)",
+    R"(( kMDItemDisplayName == "*report*"cd ) && (kMDItemSupportFileType != MDSystemFile))",
+    R"(kMDItemFSName == "résumé*"cd)",
+    R"(kMDItemFSName == "résumé*"c)",
+    R"(kMDItemFSName == "Ré*")",
+    R"(kMDItemFSName == "y")",
+    R"(kMDItemDisplayName == "*meeting*"cd)",
+    R"(kMDItemFSName == "*.txt" && kMDItemFSName == "*e*")",
+    // The exact-name query of link resolution, with a quote and an asterisk.
+    R"(kMDItemFSName == "a\"b\*c.txt")",
+    R"(kMDItemFSName == "A\"B\*C.TXT"cd)",
+    // Types, as the web application asks for them.
+    R"(kMDItemContentTypeTree == "public.image")",
+    R"(( kMDItemContentTypeTree == "public.folder" ))",
+    R"(kMDItemContentType == "public.mp3" || kMDItemContentTypeTree == "public.image")",
+    R"(kMDItemContentTypeTree == "public.text" && kMDItemDisplayName == "*re*"cd)",
+    // Text content: words and prefixes, inside a camel-case word, with diacritics.
+    R"(( * == "quarter*"cdw || kMDItemTextContent == "quarter*"cdw ))",
+    R"(kMDItemTextContent == "bar*"cdw)",
+    R"(kMDItemTextContent == "numero"cdw)",
+    R"(kMDItemTextContent == "quartz*"w)",
+    R"(kMDItemTextContent == "*about*"cd)",
+    R"(* == "meet*"cdw)",
+    // Negation and alternatives.
+    R"(!(kMDItemFSName == "*.txt"c))",
+    R"(kMDItemFSName == "zz*" || !(kMDItemContentTypeTree == "public.text"))",
+    // Sizes and dates.
+    R"(kMDItemFSSize > 50)",
+    R"(kMDItemFSSize != 1)",
+    R"(kMDItemContentModificationDate >= $time.iso(2020-01-01T05:00:00Z))",
+    R"(kMDItemContentModificationDate < 600000000)",
+    R"(kMDItemOMUserTags == "urgent"c)",
+    R"(* == "client"cdw)",
+    // Modifiers in brackets, after the operator or the attribute name.
+    R"(kMDItemDisplayName ==[cd] "*ab*")",
+    R"(kMDItemFSName[cd] == "résumé*")",
+    R"(kMDItemFSName ==[c] "résumé*")",
+    R"(kMDItemTextContent ==[cdw] "quarter*")",
+    R"(* ==[cdw] "meet*")",
+    R"(kMDItemOMUserTags[c] == "urgent")",
+    // The single-character wildcard, in names and in words.
+    R"(kMDItemFSName == "ab?d.png"c)",
+    R"(kMDItemFSName == "?z.txt")",
+    R"(kMDItemDisplayName == "*r?port*"cd)",
+    R"(kMDItemFSName == "a\"b?c.txt")",
+    R"(kMDItemFSName == "R?sum?*"cd)",
+    R"(kMDItemTextContent == "quar?erly"cdw)",
+    R"(kMDItemTextContent == "?uarterly"cdw)",
+    // Ranges, and the file system's content change date.
+    R"(InRange(kMDItemFSSize, 2, 50))",
+    R"(kMDItemFSName == "*.txt" && InRange(kMDItemFSSize, 5, 30))",
+    R"(InRange(kMDItemContentModificationDate, $time.iso(2020-01-01T03:00:00Z), $time.iso(2020-01-01T09:00:00Z)))",
+    R"(InRange(kMDItemFSContentChangeDate, 599540000, 599560000))",
+    R"(kMDItemFSContentChangeDate >= $time.iso(2020-01-01T05:00:00Z))",
+};
+
 class MetadataIndexTest : public ::testing::Test
 {
 protected:
@@ -100,9 +161,13 @@ protected:
     QString at(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
 
     // A tree with names, types, text, mail subjects and tags that the queries below tell
-    // apart.
-    void writeFixture()
+    // apart, below the folder (relative to the root, ending in "/"), its dates shifted by
+    // the hours given.
+    void writeFixture(const QString& under = {}, int laterBy = 0)
     {
+        const auto write = [&](const QString& relative, const QByteArray& contents, int day) {
+            return this->write(under + relative, contents, day + laterBy);
+        };
         write(QStringLiteral("Docs/abc report.txt"), "quarterly numbers for the fooBarBaz team", 1);
         write(QStringLiteral("Docs/Résumé final.txt"), "curriculum vitae", 2);
         write(QStringLiteral("Docs/resume draft.md"), "Quartz and more", 3);
@@ -133,64 +198,7 @@ TEST_F(MetadataIndexTest, GivesTheScansResultsForEveryKindOfQuery)
     writeFixture();
     ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
 
-    const char* const queries[] = {
-        // Names: contains, prefixes, short pieces, case and diacritics, display names.
-        R"(kMDItemDisplayName == "*ab*"cd)",
-        R"(( kMDItemDisplayName == "*report*"cd ) && (kMDItemSupportFileType != MDSystemFile))",
-        R"(kMDItemFSName == "résumé*"cd)",
-        R"(kMDItemFSName == "résumé*"c)",
-        R"(kMDItemFSName == "Ré*")",
-        R"(kMDItemFSName == "y")",
-        R"(kMDItemDisplayName == "*meeting*"cd)",
-        R"(kMDItemFSName == "*.txt" && kMDItemFSName == "*e*")",
-        // The exact-name query of link resolution, with a quote and an asterisk.
-        R"(kMDItemFSName == "a\"b\*c.txt")",
-        R"(kMDItemFSName == "A\"B\*C.TXT"cd)",
-        // Types, as the web application asks for them.
-        R"(kMDItemContentTypeTree == "public.image")",
-        R"(( kMDItemContentTypeTree == "public.folder" ))",
-        R"(kMDItemContentType == "public.mp3" || kMDItemContentTypeTree == "public.image")",
-        R"(kMDItemContentTypeTree == "public.text" && kMDItemDisplayName == "*re*"cd)",
-        // Text content: words and prefixes, inside a camel-case word, with diacritics.
-        R"(( * == "quarter*"cdw || kMDItemTextContent == "quarter*"cdw ))",
-        R"(kMDItemTextContent == "bar*"cdw)",
-        R"(kMDItemTextContent == "numero"cdw)",
-        R"(kMDItemTextContent == "quartz*"w)",
-        R"(kMDItemTextContent == "*about*"cd)",
-        R"(* == "meet*"cdw)",
-        // Negation and alternatives.
-        R"(!(kMDItemFSName == "*.txt"c))",
-        R"(kMDItemFSName == "zz*" || !(kMDItemContentTypeTree == "public.text"))",
-        // Sizes and dates.
-        R"(kMDItemFSSize > 50)",
-        R"(kMDItemFSSize != 1)",
-        R"(kMDItemContentModificationDate >= $time.iso(2020-01-01T05:00:00Z))",
-        R"(kMDItemContentModificationDate < 600000000)",
-        R"(kMDItemOMUserTags == "urgent"c)",
-        R"(* == "client"cdw)",
-        // Modifiers in brackets, after the operator or the attribute name.
-        R"(kMDItemDisplayName ==[cd] "*ab*")",
-        R"(kMDItemFSName[cd] == "résumé*")",
-        R"(kMDItemFSName ==[c] "résumé*")",
-        R"(kMDItemTextContent ==[cdw] "quarter*")",
-        R"(* ==[cdw] "meet*")",
-        R"(kMDItemOMUserTags[c] == "urgent")",
-        // The single-character wildcard, in names and in words.
-        R"(kMDItemFSName == "ab?d.png"c)",
-        R"(kMDItemFSName == "?z.txt")",
-        R"(kMDItemDisplayName == "*r?port*"cd)",
-        R"(kMDItemFSName == "a\"b?c.txt")",
-        R"(kMDItemFSName == "R?sum?*"cd)",
-        R"(kMDItemTextContent == "quar?erly"cdw)",
-        R"(kMDItemTextContent == "?uarterly"cdw)",
-        // Ranges, and the file system's content change date.
-        R"(InRange(kMDItemFSSize, 2, 50))",
-        R"(kMDItemFSName == "*.txt" && InRange(kMDItemFSSize, 5, 30))",
-        R"(InRange(kMDItemContentModificationDate, $time.iso(2020-01-01T03:00:00Z), $time.iso(2020-01-01T09:00:00Z)))",
-        R"(InRange(kMDItemFSContentChangeDate, 599540000, 599560000))",
-        R"(kMDItemFSContentChangeDate >= $time.iso(2020-01-01T05:00:00Z))",
-    };
-    for (const char* text : queries) {
+    for (const char* text : kOracleQueries) {
         const QString query = QString::fromUtf8(text);
         bool fromIndex = false;
         const QStringList indexed = viaIndex(query, {m_root}, &fromIndex);
@@ -327,6 +335,79 @@ TEST_F(MetadataIndexTest, TheWholeComputerMeansTheIndexedRoots)
     EXPECT_TRUE(fromIndex);
 }
 
+// A computer in miniature: the home folder beside top-level folders of other kinds, each a
+// root as a scan of "/" enters them. A search of the whole computer finds what lies outside
+// the home folder, from the index as by a scan, and never what hides in a hidden folder.
+TEST_F(MetadataIndexTest, TheWholeComputerFromTheIndexIsWhatAScanFinds)
+{
+    const QStringList tops{QStringLiteral("home"), QStringLiteral("srv"), QStringLiteral("opt"),
+                           QStringLiteral("data"), QStringLiteral("media")};
+    writeFixture(QStringLiteral("home/user/"), 0);
+    writeFixture(QStringLiteral("srv/share/"), 20);
+    const QStringList outside{
+        write(QStringLiteral("opt/tool/bin/findme-tool"), "binary", 40),
+        write(QStringLiteral("data/archive/2019/findme notes.md"), "quarterly archive", 41),
+        write(QStringLiteral("media/usb/photos/findme.jpg"), "jpg", 42),
+        write(QStringLiteral("srv/www/findme.html"), "<p>findme</p>", 43),
+    };
+    write(QStringLiteral("opt/.snapshots/findme old.txt"), "hidden", 44);
+    QStringList roots;
+    for (const QString& top : tops)
+        roots << at(top);
+    qputenv("VANTREE_INDEX_ROOTS", QFile::encodeName(roots.join(u':')));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+
+    const QStringList wholeComputer{QStringLiteral("/")};
+    for (const char* text : kOracleQueries) {
+        const QString query = QString::fromUtf8(text);
+        bool fromIndex = false;
+        EXPECT_EQ(viaIndex(query, wholeComputer, &fromIndex), viaScan(query, roots)) << text;
+        EXPECT_TRUE(fromIndex) << text;
+        // Capped, across the roots, the same best hits.
+        EXPECT_EQ(viaIndex(query, wholeComputer, nullptr, 3), viaScan(query, roots, 3)) << text;
+        // One folder outside the home, and two at once.
+        EXPECT_EQ(viaIndex(query, {at("srv")}), viaScan(query, {at("srv")})) << text;
+        EXPECT_EQ(viaIndex(query, {at("home/user/Docs"), at("srv/share/Docs")}),
+                  viaScan(query, {at("home/user/Docs"), at("srv/share/Docs")}))
+            << text;
+    }
+    const QString findme = QStringLiteral("( kMDItemDisplayName == \"*findme*\"cd ) && "
+                                          "(kMDItemSupportFileType != MDSystemFile)");
+    QStringList newestFirst(outside.rbegin(), outside.rend());
+    EXPECT_EQ(viaIndex(findme, wholeComputer), newestFirst);
+}
+
+// Items of the operating system's trees are system files: a query that excludes them finds
+// none, from the index of the whole computer, and one that does not is answered by a scan,
+// which finds them as system files.
+TEST_F(MetadataIndexTest, SystemFilesAreFoundOnlyByQueriesThatDoNotExcludeThem)
+{
+    if (!QFileInfo(QStringLiteral("/etc/hostname")).isFile())
+        GTEST_SKIP() << "this system has no /etc/hostname";
+    // The default roots, the whole computer; an empty index that says it is ready stands in
+    // for a build of it.
+    qunsetenv("VANTREE_INDEX_ROOTS");
+    QDir().mkpath(mdindex::indexFolder());
+    {
+        mdindex::IndexDatabase database;
+        ASSERT_TRUE(
+            database.open(mdindex::databasePath(), mdindex::IndexDatabase::Mode::ReadWrite));
+        ASSERT_TRUE(mdindex::writeIndexState(
+            database, mdindex::IndexState{true, mdindex::wholeComputerRoots(), 0, {}}));
+    }
+    const QString name = QStringLiteral(R"(kMDItemFSName == "hostname")");
+    bool fromIndex = false;
+    EXPECT_EQ(viaIndex(name + QStringLiteral(" && (kMDItemSupportFileType != MDSystemFile)"),
+                       {QStringLiteral("/")}, &fromIndex),
+              QStringList());
+    EXPECT_TRUE(fromIndex);
+    fromIndex = true;
+    EXPECT_EQ(viaIndex(name + QStringLiteral(R"( && kMDItemSupportFileType == MDSystemFile)"),
+                       {QStringLiteral("/etc")}, &fromIndex),
+              QStringList{QStringLiteral("/etc/hostname")});
+    EXPECT_FALSE(fromIndex);
+}
+
 TEST_F(MetadataIndexTest, ScopesTheIndexCannotAnswerAreScanned)
 {
     write(QStringLiteral("inside.txt"));
@@ -406,6 +487,30 @@ TEST_F(MetadataIndexTest, RescanFollowsCreationRenamingChangesAndDeletion)
     }
 }
 
+// Paths are made from the folders' rows, which queries remember from one to the next: a
+// folder removed and another made in its place (whose row takes the old one's number) gives
+// its items' own paths, as does a renamed one.
+TEST_F(MetadataIndexTest, FoldersReplacedOrRenamedGiveTheirItemsNewPaths)
+{
+    write(QStringLiteral("gone/inner.txt"));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    const QString query = QStringLiteral(R"(kMDItemFSName == "inner*")");
+    EXPECT_EQ(viaIndex(query, {m_root}), QStringList{at("gone/inner.txt")});
+
+    ASSERT_TRUE(QDir(at("gone")).removeRecursively());
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    write(QStringLiteral("new/inner.txt"));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    bool fromIndex = false;
+    EXPECT_EQ(viaIndex(query, {m_root}, &fromIndex), QStringList{at("new/inner.txt")});
+    EXPECT_TRUE(fromIndex);
+
+    ASSERT_TRUE(QFile::rename(at("new"), at("shifted")));
+    ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+    EXPECT_EQ(viaIndex(query, {m_root}), QStringList{at("shifted/inner.txt")});
+    EXPECT_EQ(viaIndex(query, {at("shifted")}), QStringList{at("shifted/inner.txt")});
+}
+
 TEST_F(MetadataIndexTest, ChangeNotificationsReachTheIndex)
 {
     write(QStringLiteral("watched/first.txt"));
@@ -467,6 +572,28 @@ TEST_F(MetadataIndexTest, DamagedOrMissingDatabaseIsRebuilt)
                   QStringList{at("survivor.txt")})
             << damage.name;
         EXPECT_TRUE(fromIndex) << damage.name;
+    }
+    // An index of an older format (its items by whole path), that says it is ready: a
+    // cache of no use now, never read, and built anew.
+    {
+        mdindex::IndexDatabase::removeFiles(mdindex::databasePath());
+        mdindex::IndexDatabase database;
+        ASSERT_TRUE(
+            database.open(mdindex::databasePath(), mdindex::IndexDatabase::Mode::ReadWrite));
+        ASSERT_TRUE(database.execute(
+            "DROP TABLE items; CREATE TABLE items(id INTEGER PRIMARY KEY, parent INTEGER, "
+            "path BLOB UNIQUE, kind INTEGER); UPDATE meta SET value = '3' WHERE key = 'schema'"));
+        ASSERT_TRUE(mdindex::writeIndexState(database, mdindex::IndexState{true, {m_root}, 1, {}}));
+    }
+    {
+        bool fromIndex = true;
+        EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+                  QStringList{at("survivor.txt")});
+        EXPECT_FALSE(fromIndex);
+        ASSERT_TRUE(mdindex::MetadataIndex::synchronizeNow());
+        EXPECT_EQ(viaIndex(R"(kMDItemFSName == "survivor*")", {m_root}, &fromIndex),
+                  QStringList{at("survivor.txt")});
+        EXPECT_TRUE(fromIndex);
     }
     // Nothing there at all.
     mdindex::IndexDatabase::removeFiles(mdindex::databasePath());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -80,11 +81,16 @@ TEST(Workspace, StandardFoldersFollowTheUserDirsFile)
     EXPECT_EQ(workspace::desktopFolder(), home.file("Desktop"));
 }
 
-TEST(Workspace, RunningExecutablesIncludeThisProcessAndAChild)
+TEST(Workspace, RunningProcessesIncludeThisProcessAndAChildWithItsArguments)
 {
-    const QStringList before = workspace::runningApplicationExecutables();
-    EXPECT_TRUE(
-        before.contains(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
+    const auto executables = [] {
+        QStringList paths;
+        for (const workspace::RunningProcess& process : workspace::runningProcesses())
+            paths << process.executable;
+        return paths;
+    };
+    EXPECT_TRUE(executables().contains(
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
 
     TempHome home;
     const QString copy = home.file("Odd Name Helper");
@@ -93,7 +99,12 @@ TEST(Workspace, RunningExecutablesIncludeThisProcessAndAChild)
     QProcess child;
     child.start(copy, {QStringLiteral("30")});
     ASSERT_TRUE(child.waitForStarted());
-    EXPECT_TRUE(workspace::runningApplicationExecutables().contains(copy));
+    const QList<workspace::RunningProcess> processes = workspace::runningProcesses();
+    const auto found = std::find_if(processes.begin(), processes.end(), [&](const auto& process) {
+        return process.executable == copy;
+    });
+    ASSERT_NE(found, processes.end());
+    EXPECT_EQ(found->arguments, (QStringList{copy, QStringLiteral("30")}));
     child.kill();
     child.waitForFinished();
 }
