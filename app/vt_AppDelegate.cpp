@@ -10,7 +10,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/relocation/Relocation.h"
 #include "platform/settings/UserDefaults.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/FileManager.h"
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
 #include "storage/DropboxClient.h"

@@ -6,7 +6,7 @@
 #include "links/LinkRequestKeys.h"
 #include "links/LinkSearch.h"
 #include "links/LinksLog.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/FileManager.h"
 
 #include <QCoreApplication>
 #include <QPromise>

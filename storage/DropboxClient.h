@@ -3,7 +3,7 @@
 // headless agent and the command line give the same answer.
 #pragma once
 
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/RunningProcesses.h"
 
 #include <QStringList>
 

@@ -2,6 +2,7 @@
 // the iPhoto library and the iCloud documents folder. Each call tests the disk again.
 #include "storage/HomeVolumes.h"
 
+#include "platform/workspace/MountTable.h"
 #include "platform/workspace/Workspace.h"
 #include "storage/StorageRoots.h"
 #include "utils/PathRules.h"

@@ -5,7 +5,7 @@
 #include "storage/StorageRoots.h"
 
 #include "platform/settings/UserDefaults.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/RunningProcesses.h"
 #include "storage/DataFolderLayout.h"
 #include "storage/DropboxClient.h"
 #include "storage/StorageLog.h"

@@ -1,7 +1,7 @@
 #include "storage/vt_ComputerRegistration.h"
 
 #include "platform/keychain/ls_Keychain.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/Trash.h"
 #include "storage/AppVersion.h"
 #include "storage/ComputerIdentity.h"
 #include "storage/DataFolderLayout.h"
