@@ -1,14 +1,13 @@
 #include "actions/vt_ImageUtils.h"
 
 #include "actions/ActionsLog.h"
+#include "actions/ImageEncoding.h"
 #include "platform/icons/Icons.h"
 #include "platform/quicklook/QuickLook.h"
 #include "storage/HomeVolumes.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -164,17 +163,9 @@ std::optional<QByteArray> vt_ImageUtils::dataForCGImage(const QImage& image, boo
 {
     if (image.isNull())
         return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(qint64(image.width()) * image.height() * 4 + 1000);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, makeJPEG ? QByteArrayLiteral("jpeg") : QByteArrayLiteral("png"));
     if (makeJPEG)
-        writer.setQuality(int(std::lround(quality * 100.0f)));
-    if (!writer.write(makeJPEG ? flattenedOnWhite(image) : image))
-        return std::nullopt;
-    // A copy of exactly the bytes written, without the buffer's spare capacity.
-    return QByteArray(bytes.constData(), bytes.size());
+        return encodeJpeg(flattenedOnWhite(image), int(std::lround(quality * 100.0f)));
+    return encodePng(image);
 }
 
 QImage CropImageForMaxAspectRatioCreate(const QImage& image)

@@ -4,11 +4,14 @@
 #include "app/SingleInstance.h"
 #include "app/vt_AppDelegate.h"
 #include "platform/icons/Icons.h"
+#include "preview/WorkerDecoding.h"
+#include "service/vt_Searcher.h"
 #include "utils/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +58,9 @@ int runAgentLoop(QGuiApplication& application,
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Thumbnails draw theme icons on the run queue's threads: set the theme up here, once.
     icons::ensureIconTheme();
+    // Files are decoded by preview workers, one for each thread of the run queue, never in
+    // this process.
+    preview::installPreviewWorkers(vt_Searcher::opQ()->maxThreadCount());
 
     if (SingleInstance::handOver({})) {
         std::fputs("vantree: the agent is already running\n", stderr);

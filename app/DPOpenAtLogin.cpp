@@ -1,5 +1,7 @@
 #include "app/DPOpenAtLogin.h"
 
+#include "utils/DesktopEntry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,37 +19,6 @@ struct AutostartEntry
     QString program; // the program of the Exec line, as written (empty: none)
     bool enabled = true;
 };
-
-// Undoes the escapes of a desktop entry string value (\s, \n, \t, \r, \\).
-QString unescapeValue(const QString& value)
-{
-    QString text;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
-            text += value[i];
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case 's':
-            text += QLatin1Char(' ');
-            break;
-        case 'n':
-            text += QLatin1Char('\n');
-            break;
-        case 't':
-            text += QLatin1Char('\t');
-            break;
-        case 'r':
-            text += QLatin1Char('\r');
-            break;
-        default:
-            text += next;
-            break;
-        }
-    }
-    return text;
-}
 
 // The first argument of an Exec value: double-quoted with \" \` \$ \\ escapes, or up to the
 // first blank; "%%" stands for "%".
@@ -109,7 +80,7 @@ AutostartEntry readEntry(const QString& filePath)
         if (!inMainGroup || equals <= 0)
             continue;
         const QString key = line.left(equals).trimmed();
-        const QString value = unescapeValue(line.mid(equals + 1).trimmed());
+        const QString value = desktopentry::unescapeValue(line.mid(equals + 1).trimmed());
         if (key == QLatin1String("Exec"))
             entry.program = firstExecArgument(value);
         else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))

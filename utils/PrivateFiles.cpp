@@ -16,4 +16,13 @@ QStringList privateFileCandidates(const QString& fileName)
             folder.filePath(QStringLiteral("../" VANTREE_PRIVATE_LIBDIR "/") + fileName)};
 }
 
+QString privateFilePath(const QString& fileName)
+{
+    for (const QString& candidate : privateFileCandidates(fileName)) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 } // namespace paths

@@ -11,4 +11,7 @@ namespace paths {
 // The places a private file of this name may be, the first to try first.
 QStringList privateFileCandidates(const QString& fileName);
 
+// The first of them that exists; empty when none does.
+QString privateFilePath(const QString& fileName);
+
 } // namespace paths

@@ -111,6 +111,7 @@ def main():
             runs[(name, "no session")] = PeerProcess(binary)
             runs[(name, "polling")] = PeerProcess(binary, servers[index].url + "/result")
         figures = {}
+        workers = {}
         try:
             time.sleep(WARM_UP_SECONDS)
             start = {key: cpu_seconds(run.pid) for key, run in runs.items()}
@@ -126,6 +127,12 @@ def main():
                 used = cpu_seconds(run.pid) - start[key]
                 figures[key] = (used * 60.0 / elapsed, peak_rss_mb(run.pid),
                                 *private_memory_mb(run.pid))
+                if key[0] == "agent":
+                    # Preview workers start on the first picture or document property, so
+                    # an idle agent should have none; their memory is not the agent's.
+                    children = run.child_ids()
+                    workers[key[1]] = (len(children),
+                                       sum(peak_rss_mb(child) for child in children))
             posts = [len(server.posts) for server in servers]
         finally:
             for run in runs.values():
@@ -148,6 +155,8 @@ def main():
             peer_cpu, peer_rss, peer_pss, peer_dirty = figures[(name, mode)]
             print(f"{'':<11} {name:>9} {peer_cpu:>10.3f} {'':>7}  {peer_rss:>11.1f} {'':>7} "
                   f"{peer_pss:>7.1f} {peer_dirty:>10.1f}")
+    for mode, (count, rss) in workers.items():
+        print(f"preview workers of the agent ({mode}): {count}, peak RSS {rss:.1f} MB in all")
     over = [mode for mode in CPU_BUDGET
             if figures[("agent", mode)][0] >= CPU_BUDGET[mode]
             or figures[("agent", mode)][1] >= RSS_BUDGET_MB

@@ -5,6 +5,12 @@
 //   4000x3000 JPEG photos into 768x1024 JPEG previews    against  vipsthumbnail, ImageMagick
 //   4000x3000 PNG photos into 256x192 JPEG thumbnails    against  vipsthumbnail, ImageMagick
 //   four thumbnails at once on four threads              against  one thread
+//   JPEG and PNG thumbnails through the preview workers  against  the same readers in this
+//     process (the agent's path before the workers); after this figure the rest of the run
+//     goes through the workers, as the agent does
+//   1600x1200 HEIC photos into 256x192 JPEG thumbnails   against  heif-thumbnailer run
+//     directly, without the sandbox (ours runs it under bubblewrap, then reads its PNG)
+//   source files into 256x192 JPEG thumbnails            shown alone (no peer draws them)
 // The peers run single-threaded (VIPS_CONCURRENCY=1, MAGICK_THREAD_LIMIT=1), as each of our
 // thumbnails is; a second figure shows them with their default threads. ImageMagick runs
 // as mogrify -thumbnail, which treats its files one after another in one process. Each
@@ -12,6 +18,10 @@
 //
 //   bench_thumbs [--jpegs N] [--pngs N] [--runs N]
 #include "actions/vt_ImageUtils.h"
+#include "platform/icons/Icons.h"
+#include "platform/metadata/extractors/FileDecoder.h"
+#include "platform/quicklook/QuickLook.h"
+#include "preview/WorkerDecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +32,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -217,6 +230,172 @@ void compareThreads(const QStringList& files, const QSizeF& box, int runs)
                 4 * thumbnails / four, thumbnails / single, 4 * single / four);
 }
 
+// Wall and CPU seconds (this process and its children) of one run.
+struct Cost
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage = {};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+Cost costOf(const std::function<void()>& work)
+{
+    const double cpu = cpuSeconds();
+    const double wall = secondsOf(work);
+    return {wall, cpuSeconds() - cpu};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// HEIC photos through the installed thumbnailer under bubblewrap, against the same
+// thumbnailer started directly; runs alternate between the two, medians are printed. The
+// sandboxed program's CPU time does not reach this process's children's account (it is
+// reaped inside the sandbox's process namespace), so ours shows the agent's own CPU.
+void compareHeic(const QString& folder, int count, int runs)
+{
+    const QString encoder = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+    const QString thumbnailer = QStandardPaths::findExecutable(QStringLiteral("heif-thumbnailer"));
+    if (encoder.isEmpty() || thumbnailer.isEmpty()) {
+        std::fprintf(stderr, "heif-enc or heif-thumbnailer not found (libheif-examples, "
+                             "heif-thumbnailer): no HEIC figures\n");
+        return;
+    }
+    // One photo encoded (slow), copied: every copy is decoded afresh.
+    const QString source = QDir(folder).filePath(QStringLiteral("heic-source.png"));
+    photo(7).scaled(1600, 1200).save(source, "png");
+    const QString first = QDir(folder).filePath(QStringLiteral("photo0.heic"));
+    runTool(encoder,
+            {QStringLiteral("-q"), QStringLiteral("60"), QStringLiteral("-o"), first, source},
+            false);
+    QStringList files{first};
+    for (int i = 1; i < count; ++i) {
+        files << QDir(folder).filePath(QStringLiteral("photo%1.heic").arg(i));
+        QFile::copy(first, files.last());
+    }
+    const QString output = QDir(folder).filePath(QStringLiteral("out/heic.png"));
+    const auto direct = [&] {
+        for (const QString& file : files)
+            runTool(thumbnailer, {QStringLiteral("-s"), QStringLiteral("256"), file, output},
+                    false);
+    };
+    const auto sandboxed = [&] { ours(files, QSizeF(256, 192), 0.54f); };
+    sandboxed(); // warm-up
+    direct();
+    std::vector<double> oursWall, oursCpu, peerWall, peerCpu;
+    for (int i = 0; i < std::max(runs, 5); ++i) {
+        const Cost a = costOf(sandboxed);
+        const Cost b = costOf(direct);
+        oursWall.push_back(a.wall);
+        oursCpu.push_back(a.cpu);
+        peerWall.push_back(b.wall);
+        peerCpu.push_back(b.cpu);
+    }
+    const double n = files.size();
+    std::printf(
+        "HEIC 1600x1200 -> 256x192 thumbnail  ours %6.1f ms/file (CPU in the agent %6.1f ms)\n"
+        "  vs heif-thumbnailer without sandbox %6.1f ms/file (CPU %6.1f ms)  ratio %.2f\n",
+        1000 * median(oursWall) / n, 1000 * median(oursCpu) / n, 1000 * median(peerWall) / n,
+        1000 * median(peerCpu) / n, median(oursWall) / median(peerWall));
+}
+
+// CPU seconds the processes have used.
+double cpuSecondsOf(const std::vector<pid_t>& processes)
+{
+    double total = 0;
+    for (const pid_t pid : processes)
+        total += preview::processCpuSeconds(pid);
+    return total;
+}
+
+// Peak resident memory of the processes, from /proc/PID/status (VmHWM), in MB.
+double peakMegabytesOf(const std::vector<pid_t>& processes)
+{
+    double total = 0;
+    for (const pid_t pid : processes) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                total += line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return total;
+}
+
+// Thumbnails through the preview workers against the same readers in this process: paired
+// runs, alternating, medians. The workers' CPU time is read from /proc, as they are not
+// reaped. Leaves the workers installed.
+std::shared_ptr<preview::WorkerPool> compareWorkers(const QStringList& jpegs,
+                                                    const QStringList& pngs, int runs)
+{
+    const std::shared_ptr<preview::WorkerPool> pool = preview::installPreviewWorkers(4);
+    const auto throughWorkers = std::make_shared<preview::WorkerThumbnailer>(pool);
+    for (const auto& [what, files] : {std::pair{"JPEG photo -> 256x192 thumbnail", jpegs},
+                                      std::pair{"PNG photo -> 256x192 thumbnail", pngs}}) {
+        std::vector<double> hereWall, hereCpu, workerWall, workerCpu;
+        const auto run = [&files = files] { ours(files, QSizeF(256, 192), 0.54f); };
+        for (int i = 0; i < std::max(runs, 5) + 1; ++i) {
+            quicklook::setThumbnailer(nullptr);
+            const Cost here = costOf(run);
+            quicklook::setThumbnailer(throughWorkers);
+            const double workersBefore = cpuSecondsOf(pool->workerIds());
+            const Cost workers = costOf(run);
+            if (i == 0)
+                continue; // warm-up: page cache, the workers' start
+            hereWall.push_back(here.wall);
+            hereCpu.push_back(here.cpu);
+            workerWall.push_back(workers.wall);
+            workerCpu.push_back(workers.cpu + cpuSecondsOf(pool->workerIds()) - workersBefore);
+        }
+        const double n = files.size();
+        std::printf("%-34s in this process %6.1f ms/file (CPU %6.1f ms)\n"
+                    "  through the workers %6.1f ms/file (CPU, agent and workers, %6.1f ms)  "
+                    "ratio %.2f\n",
+                    what, 1000 * median(hereWall) / n, 1000 * median(hereCpu) / n,
+                    1000 * median(workerWall) / n, 1000 * median(workerCpu) / n,
+                    median(workerWall) / median(hereWall));
+    }
+    return pool;
+}
+
+// Pictures of source files' first lines; no standard tool draws them to compare with.
+void timeText(const QString& folder, int runs)
+{
+    QStringList files;
+    for (int i = 0; i < 50; ++i) {
+        files << QDir(folder).filePath(QStringLiteral("source%1.c").arg(i));
+        QFile file(files.last());
+        if (file.open(QIODevice::WriteOnly)) {
+            for (int line = 0; line < 200; ++line)
+                file.write(QByteArray("\tint value") + QByteArray::number(line * i) +
+                           " = compute(" + QByteArray::number(line) + ", \"text\");\n");
+        }
+    }
+    const Cost cost = costOf([&] {
+        for (int i = 0; i < runs; ++i)
+            ours(files, QSizeF(256, 192), 0.54f);
+    });
+    const double n = double(files.size()) * runs;
+    std::printf("source file -> 256x192 thumbnail     ours %6.1f ms/file (CPU %6.1f ms)\n",
+                1000 * cost.wall / n, 1000 * cost.cpu / n);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +417,7 @@ int main(int argc, char** argv)
     const QStringList jpegs = writePhotos(folder.path(), options.jpegs, "jpg", 1);
     const QStringList pngs = writePhotos(folder.path(), options.pngs, "png", 100);
 
+    const std::shared_ptr<preview::WorkerPool> pool = compareWorkers(jpegs, pngs, options.runs);
     comparePeers("JPEG photo -> 256x192 thumbnail", jpegs, QSizeF(256, 192), 0.54f, peers,
                  options.runs);
     comparePeers("JPEG photo -> 768x1024 preview", jpegs, QSizeF(768, 1024), 0.64f, peers,
@@ -245,5 +425,17 @@ int main(int argc, char** argv)
     comparePeers("PNG photo -> 256x192 thumbnail", pngs, QSizeF(256, 192), 0.54f, peers,
                  options.runs);
     compareThreads(jpegs, QSizeF(256, 192), options.runs);
+    compareHeic(folder.path(), 8, options.runs);
+    timeText(folder.path(), options.runs);
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage = {};
+        getrusage(who, &usage);
+        std::printf("peak RSS %s %.1f MB\n",
+                    who == RUSAGE_SELF ? "of this process" : "of the largest finished child",
+                    usage.ru_maxrss / 1024.0);
+    }
+    const std::vector<pid_t> workers = pool->workerIds();
+    std::printf("peak RSS of the %zu preview workers %.1f MB in all\n", workers.size(),
+                peakMegabytesOf(workers));
     return 0;
 }

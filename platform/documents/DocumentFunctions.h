@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 namespace documents {
 
 // The first page of a PDF drawn at a chosen pixel size.
@@ -27,16 +29,18 @@ struct RenderedPage
 using PagePixelSize = std::function<QSize(const QSizeF& points)>;
 
 // Bumped whenever the table changes, so a stale module is refused.
-inline constexpr int kDocumentFunctionsVersion = 1;
+inline constexpr int kDocumentFunctionsVersion = 2;
 
+// Every reader takes a file already open for reading (the preview worker is handed
+// descriptors, never paths); a PDF is read from the device as needed, a photo's keywords from
+// its whole contents, mapped into memory by the caller.
 struct DocumentFunctions
 {
     int version = kDocumentFunctionsVersion;
-    std::optional<extractors::PdfFacts> (*readPdfFacts)(const QString& path) = nullptr;
-    QByteArray (*readPdfText)(const QString& path, qsizetype maxBytes) = nullptr;
-    RenderedPage (*renderFirstPdfPage)(const QString& path,
-                                       const PagePixelSize& pixelSize) = nullptr;
-    QStringList (*photoKeywords)(const QByteArray& nativePath) = nullptr;
+    std::optional<extractors::PdfFacts> (*readPdfFacts)(QIODevice& file) = nullptr;
+    QByteArray (*readPdfText)(QIODevice& file, qsizetype maxBytes) = nullptr;
+    RenderedPage (*renderFirstPdfPage)(QIODevice& file, const PagePixelSize& pixelSize) = nullptr;
+    QStringList (*photoKeywords)(const QByteArray& contents) = nullptr;
     void (*initializePhotoMetadata)() = nullptr;
 };
 

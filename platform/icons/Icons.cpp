@@ -72,8 +72,25 @@ void ensureIconThemeLocked()
                             : QStringLiteral("hicolor"));
 }
 
-// The first of the theme's icons with one of the names, drawn at most the size.
+ThemeIconDrawer& installedDrawer()
+{
+    static ThemeIconDrawer drawer;
+    return drawer;
+}
+
 QImage themeIcon(const QStringList& names, const QSize& size)
+{
+    ThemeIconDrawer drawer;
+    {
+        QMutexLocker lock(&themeMutex());
+        drawer = installedDrawer();
+    }
+    return drawer ? drawer(names, size) : drawThemeIcon(names, size);
+}
+
+} // namespace
+
+QImage drawThemeIcon(const QStringList& names, const QSize& size)
 {
     QMutexLocker lock(&themeMutex());
     ensureIconThemeLocked();
@@ -89,6 +106,14 @@ QImage themeIcon(const QStringList& names, const QSize& size)
     }
     return QImage();
 }
+
+void setThemeIconDrawer(ThemeIconDrawer drawer)
+{
+    QMutexLocker lock(&themeMutex());
+    installedDrawer() = std::move(drawer);
+}
+
+namespace {
 
 // An image the application ships, at most the size: SVG drawn to fit it, bitmaps scaled
 // down to fit it and never enlarged.
@@ -109,7 +134,9 @@ QImage shippedImage(const QString& fileName, const QSize& size)
         renderer.render(&painter);
         return image;
     }
-    QImageReader reader(resource);
+    // The format named, so that Qt's own PNG reader is used rather than every image format
+    // plugin asked whether it knows the contents.
+    QImageReader reader(resource, QFileInfo(fileName).suffix().toLatin1());
     const QSize stored = reader.size();
     if (!stored.isValid())
         return QImage();

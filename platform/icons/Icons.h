@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace icons {
 
@@ -23,6 +25,17 @@ QImage iconForPath(const QString& path, const QSize& size);
 // else the shipped one) or an image the application ships, by file name. Null when no
 // image has that name or the size is empty.
 QImage namedImage(const QString& name, const QSize& size);
+
+// Draws the first of the theme's icons with one of the names, at most the size; null when
+// the theme has none of them.
+using ThemeIconDrawer = std::function<QImage(const QStringList& names, const QSize& size)>;
+
+// Replaces where theme icons are drawn (the agent has its preview workers draw them: the
+// theme's files are read by the image format plugins); an empty drawer draws them here.
+void setThemeIconDrawer(ThemeIconDrawer drawer);
+
+// Draws a theme icon in this process.
+QImage drawThemeIcon(const QStringList& names, const QSize& size);
 
 // When no icon theme is set (the offscreen platform, minimal sessions), adds the system's
 // icon folders to the search paths and picks Adwaita, or hicolor when Adwaita is missing.

@@ -170,7 +170,7 @@ const std::optional<extractors::PdfFacts>& ItemAttributes::pdfFacts()
     if (!m_pdfRead) {
         m_pdfRead = true;
         if (conformsTo("com.adobe.pdf"))
-            m_pdfFacts = extractors::readPdfFacts(paths::ReachablePath(path()).path());
+            m_pdfFacts = extractors::readPdfFacts(nativePath());
     }
     return m_pdfFacts;
 }
@@ -182,8 +182,7 @@ const std::optional<QByteArray>& ItemAttributes::textContent()
         if (conformsTo("public.text"))
             m_textContent = extractors::plainTextContent(nativePath(), m_followLinks);
         else if (conformsTo("com.adobe.pdf"))
-            m_textContent = extractors::readPdfText(paths::ReachablePath(path()).path(),
-                                                    extractors::kTextContentLimit);
+            m_textContent = extractors::readPdfText(nativePath(), extractors::kTextContentLimit);
     }
     return m_textContent;
 }
@@ -195,7 +194,7 @@ void ItemAttributes::readPixelSize()
     if (!conformsTo("public.image"))
         return;
     if (const std::optional<QSize> size =
-            extractors::imagePixelSize(paths::ReachablePath(path()).path())) {
+            extractors::imagePixelSize(nativePath())) {
         m_values[size_t(index(Attribute::PixelWidth))] = double(size->width());
         m_values[size_t(index(Attribute::PixelHeight))] = double(size->height());
     }

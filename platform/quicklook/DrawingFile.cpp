@@ -2,7 +2,6 @@
 
 #include "utils/Gzip.h"
 
-#include <QFile>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
@@ -29,11 +28,8 @@ std::optional<QByteArray> inflatedDrawing(QIODevice& device)
     return drawing;
 }
 
-bool loadDrawing(QSvgRenderer& renderer, const QString& path)
+bool loadDrawing(QSvgRenderer& renderer, QIODevice& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     if (!isCompressedDrawing(file)) {
         QXmlStreamReader reader(&file);
         return renderer.load(&reader);

@@ -22,8 +22,9 @@ bool isCompressedDrawing(QIODevice& device);
 // damaged, inflates beyond kMaxInflatedDrawing, or is compressed once more inside.
 std::optional<QByteArray> inflatedDrawing(QIODevice& device);
 
-// Loads the drawing of the file into the renderer, compressed or not whatever its name
-// says. False when it cannot be read or parsed, or inflates beyond kMaxInflatedDrawing.
-bool loadDrawing(QSvgRenderer& renderer, const QString& path);
+// Loads the drawing read from the open file into the renderer, compressed or not whatever
+// its name says. False when it cannot be read or parsed, or inflates beyond
+// kMaxInflatedDrawing.
+bool loadDrawing(QSvgRenderer& renderer, QIODevice& file);
 
 } // namespace quicklook::detail

@@ -5,7 +5,7 @@
 
 namespace quicklook::detail {
 
-Thumbnail pdfThumbnail(const QString& path, const QSizeF& box)
+Thumbnail pdfThumbnail(QIODevice& file, const QSizeF& box)
 {
     const documents::DocumentFunctions* functions = documents::documentFunctions();
     if (!functions)
@@ -17,7 +17,7 @@ Thumbnail pdfThumbnail(const QString& path, const QSizeF& box)
             return QSize();
         return size;
     };
-    documents::RenderedPage page = functions->renderFirstPdfPage(path, pixelSize);
+    documents::RenderedPage page = functions->renderFirstPdfPage(file, pixelSize);
     if (page.image.isNull())
         return {QImage(), page.damaged};
     // Rounding in the renderer may add a pixel.

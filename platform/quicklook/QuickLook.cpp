@@ -11,18 +11,20 @@ namespace quicklook {
 
 namespace {
 
+// Which of the agent's own readers pictures a type; Other goes to the installed
+// thumbnailers.
 enum class FileKind
 {
-    Unsupported,
+    Other,
     Raster,
     Svg,
     Pdf,
-    Video
+    Video,
+    Text,
 };
 
-FileKind kindOfFile(const QFileInfo& file)
+FileKind kindOfFile(const QMimeType& type)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
     if (type.inherits(QStringLiteral("image/svg+xml")) ||
         type.inherits(QStringLiteral("image/svg+xml-compressed")))
         return FileKind::Svg;
@@ -36,28 +38,44 @@ FileKind kindOfFile(const QFileInfo& file)
         if (type.inherits(QLatin1String(raster)))
             return FileKind::Raster;
     }
-    return FileKind::Unsupported;
+    // Plain text and source code, but not the markup documents built on text (HTML, XML
+    // and the formats on XML), which are no picture of their first lines.
+    static const char* const markupTypes[] = {"text/html", "application/xml"};
+    if (type.inherits(QStringLiteral("text/plain")) &&
+        std::none_of(std::begin(markupTypes), std::end(markupTypes),
+                     [&type](const char* markup) { return type.inherits(QLatin1String(markup)); }))
+        return FileKind::Text;
+    return FileKind::Other;
 }
 
-Thumbnail pictureOfFile(const QFileInfo& file, const QSizeF& box)
+Thumbnail pictureOfFile(const OpenFile& file, const QSizeF& box)
 {
-    const QImage cached = detail::cachedThumbnail(file, box);
-    if (!cached.isNull())
-        return {cached, false};
-    const QString path = file.filePath();
-    switch (kindOfFile(file)) {
+    const QMimeType type = typeOfOpenFile(file.contents, file.name);
+    if (!file.contents.seek(0))
+        return {};
+    switch (kindOfFile(type)) {
     case FileKind::Raster:
-        return detail::rasterThumbnail(path, box);
+        return detail::rasterThumbnail(file.contents, box);
     case FileKind::Svg:
-        return detail::svgThumbnail(path, box);
+        return detail::svgThumbnail(file.contents, box);
     case FileKind::Pdf:
-        return detail::pdfThumbnail(path, box);
+        return detail::pdfThumbnail(file.contents, box);
     case FileKind::Video:
-        return detail::videoThumbnail(path, box);
-    case FileKind::Unsupported:
+        return detail::videoThumbnail(file.path, box);
+    case FileKind::Text:
+        return detail::textThumbnail(file.contents, box);
+    case FileKind::Other:
         break;
     }
-    return {};
+    if (!file.runThumbnailers)
+        return {};
+    return detail::desktopThumbnail(file.path, type, box);
+}
+
+// The box the picture itself fits in: a document icon keeps a margin for its page.
+QSizeF pictureBox(const QSizeF& maxSize, int margin)
+{
+    return QSizeF(maxSize.width() - 2 * margin, maxSize.height() - 2 * margin);
 }
 
 QMutex& thumbnailerMutex()
@@ -98,22 +116,68 @@ QSize filledSize(const QSizeF& size, const QSizeF& box)
 
 } // namespace detail
 
-Thumbnail FileThumbnailer::thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
-                                                bool iconMode) const
+QMimeType typeOfOpenFile(QFile& contents, const QString& name)
 {
-    if (!(maxSize.width() >= 1 && maxSize.height() >= 1))
-        return {};
-    // Only regular files: a folder has no contents to show, and reading a FIFO or a
-    // device could block or never end.
-    const QFileInfo file(path);
-    if (!file.isFile())
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(name, &contents);
+    contents.seek(0);
+    return type;
+}
+
+bool picturedByReaders(const QMimeType& type)
+{
+    return kindOfFile(type) != FileKind::Other;
+}
+
+bool readerOpensByName(const QMimeType& type)
+{
+    return kindOfFile(type) == FileKind::Video;
+}
+
+bool isThumbnailBox(const QSizeF& maxSize)
+{
+    return maxSize.width() >= 1 && maxSize.height() >= 1;
+}
+
+QString freshCachedThumbnail(const QFileInfo& file, const QSizeF& maxSize, bool iconMode)
+{
+    const int margin = iconMode ? detail::documentIconMargin(maxSize) : 0;
+    return detail::freshCacheEntry(file, pictureBox(maxSize, margin));
+}
+
+Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
+                              bool iconMode)
+{
+    if (!isThumbnailBox(maxSize))
         return {};
     const int margin = iconMode ? detail::documentIconMargin(maxSize) : 0;
-    const QSizeF pictureBox(maxSize.width() - 2 * margin, maxSize.height() - 2 * margin);
-    Thumbnail thumbnail = pictureOfFile(file, pictureBox);
+    const QSizeF box = pictureBox(maxSize, margin);
+    Thumbnail thumbnail;
+    if (cacheEntry)
+        thumbnail.image = detail::decodedCacheEntry(*cacheEntry, box);
+    if (thumbnail.image.isNull())
+        thumbnail = pictureOfFile(file, box);
     if (margin > 0 && !thumbnail.image.isNull())
         thumbnail.image = detail::drawDocumentIcon(thumbnail.image, margin);
     return thumbnail;
+}
+
+Thumbnail FileThumbnailer::thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
+                                                bool iconMode) const
+{
+    if (!isThumbnailBox(maxSize))
+        return {};
+    // Only regular files: a folder has no contents to show, and reading a FIFO or a
+    // device could block or never end.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    QFile contents(path);
+    if (!contents.open(QIODevice::ReadOnly))
+        return {};
+    QFile cacheEntry(freshCachedThumbnail(info, maxSize, iconMode));
+    const bool cached = !cacheEntry.fileName().isEmpty() && cacheEntry.open(QIODevice::ReadOnly);
+    return thumbnailOfOpenFile({contents, info.fileName(), path}, cached ? &cacheEntry : nullptr,
+                               maxSize, iconMode);
 }
 
 std::shared_ptr<const Thumbnailer> thumbnailer()

@@ -1,14 +1,19 @@
 // The thumbnail service: a picture of a file's contents that fits a box, made by the reader
-// of the file's type (raster images, SVG, PDF, video), or taken from the desktop's
-// thumbnail cache when a fresh one is large enough.
+// of the file's type (raster images, SVG, PDF, video, plain text), by the desktop's
+// installed thumbnailer for the other types, or taken from the desktop's thumbnail cache
+// when a fresh one is large enough.
 //
 // The service in use can be replaced (tests put a recording fake in its place).
 #pragma once
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMimeType>
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace quicklook {
 
@@ -40,6 +45,49 @@ public:
     Thumbnail thumbnailImageCreate(const QString& path, const QSizeF& maxSize,
                                    bool iconMode) const override;
 };
+
+// A file handed to the readers: open for reading from its start, the name its type is
+// judged by (with its contents), and a path that opens it for the video reader.
+struct OpenFile
+{
+    QFile& contents;
+    QString name;
+    QString path;
+    // Whether the types no reader takes go to the installed desktop thumbnailers (a
+    // process that may not start programs leaves them to its caller).
+    bool runThumbnailers = true;
+};
+
+// The type the file's name and contents tell, as the readers judge it; the file is left at
+// its start.
+QMimeType typeOfOpenFile(QFile& contents, const QString& name);
+
+// Whether the readers picture the type themselves; the other types go to the installed
+// desktop thumbnailers.
+bool picturedByReaders(const QMimeType& type);
+
+// Whether the reader of the type opens the file by name itself (the video library), which a
+// process that may read only the descriptors it is handed cannot let it do.
+bool readerOpensByName(const QMimeType& type);
+
+// A thumbnail of the open file as FileThumbnailer makes it once the file is open: from the
+// cache entry when one is given and can be read, else by the reader of the file's type.
+Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
+                              bool iconMode);
+
+// Runs the installed desktop thumbnailer for the type on the file, for a picture that fills
+// the box: the PNG it wrote, undecoded. None when no thumbnailer takes the type or none can
+// be run, and also, with failed set, when it failed on the file (one it cannot read).
+std::optional<QByteArray> installedThumbnailPng(const QString& path, const QMimeType& type,
+                                                const QSizeF& box, bool& failed);
+
+// Whether a thumbnail of maxSize can be asked for at all: a box of at least one pixel
+// each way.
+bool isThumbnailBox(const QSizeF& maxSize);
+
+// The path of a fresh entry of the desktop's thumbnail cache for the file that is large
+// enough for a thumbnail of maxSize, found without decoding any picture; empty when none.
+QString freshCachedThumbnail(const QFileInfo& file, const QSizeF& maxSize, bool iconMode);
 
 // The thumbnailer in use: a FileThumbnailer unless replaced.
 std::shared_ptr<const Thumbnailer> thumbnailer();

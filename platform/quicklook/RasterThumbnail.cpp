@@ -1,7 +1,7 @@
 #include "platform/metadata/extractors/ExifOrientation.h"
 #include "platform/quicklook/ThumbnailSources.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
@@ -158,11 +158,8 @@ std::optional<QImage> readScaledImage(QImageReader& reader, const QSizeF& box, b
     return extractors::transformedForShowing(image, shown);
 }
 
-Thumbnail rasterThumbnail(const QString& path, const QSizeF& box)
+Thumbnail rasterThumbnail(QIODevice& file, const QSizeF& box)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     bool progressiveJpeg = false;
     if (file.peek(2) == QByteArrayLiteral("\xFF\xD8")) {
         const JpegLayout layout = scanJpeg(file);

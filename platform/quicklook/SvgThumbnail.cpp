@@ -6,10 +6,10 @@
 
 namespace quicklook::detail {
 
-Thumbnail svgThumbnail(const QString& path, const QSizeF& box)
+Thumbnail svgThumbnail(QIODevice& file, const QSizeF& box)
 {
     QSvgRenderer renderer;
-    if (!loadDrawing(renderer, path))
+    if (!loadDrawing(renderer, file))
         return {QImage(), true};
     QSizeF natural = renderer.viewBoxF().size();
     if (natural.isEmpty())

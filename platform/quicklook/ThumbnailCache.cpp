@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
 #include <zlib.h>
 
 namespace quicklook::detail {
@@ -86,6 +87,18 @@ QHash<QByteArray, QByteArray> pngTexts(QIODevice& file)
     }
 }
 
+// The width and height a PNG's header chunk declares; empty when it has none.
+QSize pngSize(QIODevice& file)
+{
+    const QByteArray head = file.read(24);
+    if (head.size() != 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return QSize();
+    const auto side = [&head](int at) {
+        return int(std::min<quint32>(qFromBigEndian<quint32>(head.constData() + at), INT_MAX));
+    };
+    return QSize(side(16), side(20));
+}
+
 // The file's URI as GLib writes it (g_filename_to_uri), which names the desktop's cache
 // entries: the path's bytes with all but the unreserved characters and !$&'()*+,=:@/
 // escaped, upper-case hexadecimal digits.
@@ -110,7 +123,7 @@ std::optional<qint64> wholeSeconds(const QByteArray& text)
 
 } // namespace
 
-QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box)
+QString freshCacheEntry(const QFileInfo& file, const QSizeF& box)
 {
     // The freedesktop.org thumbnail cache: <md5 of the file URI>.png
     // in one folder per size, from 128 to 1024 pixels on the longer side. A thumbnail is
@@ -125,19 +138,22 @@ QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box)
         QFile candidate(cache + QLatin1String(folder) + QLatin1Char('/') + name);
         if (!candidate.open(QIODevice::ReadOnly))
             continue;
-        const QHash<QByteArray, QByteArray> texts = pngTexts(candidate);
-        if (texts.value("Thumb::URI") != uri ||
-            wholeSeconds(texts.value("Thumb::MTime")) != modified || !candidate.seek(0))
-            continue;
-        QImageReader reader(&candidate, "png");
         // Large enough when it fills the box without being enlarged.
-        const QSize size = reader.size();
-        if (!(size.width() >= box.width() || size.height() >= box.height()))
+        const QSize size = pngSize(candidate);
+        if (!(size.width() >= box.width() || size.height() >= box.height()) || !candidate.seek(0))
             continue;
-        if (std::optional<QImage> image = readScaledImage(reader, box))
-            return *image;
+        const QHash<QByteArray, QByteArray> texts = pngTexts(candidate);
+        if (texts.value("Thumb::URI") == uri &&
+            wholeSeconds(texts.value("Thumb::MTime")) == modified)
+            return candidate.fileName();
     }
-    return QImage();
+    return QString();
+}
+
+QImage decodedCacheEntry(QIODevice& entry, const QSizeF& box)
+{
+    QImageReader reader(&entry, "png");
+    return readScaledImage(reader, box).value_or(QImage());
 }
 
 } // namespace quicklook::detail

@@ -6,8 +6,10 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeType>
 #include <QSize>
 #include <QSizeF>
+#include <QString>
 #include <optional>
 
 class QImageReader;
@@ -28,18 +30,29 @@ QSize filledSize(const QSizeF& size, const QSizeF& box);
 std::optional<QImage> readScaledImage(QImageReader& reader, const QSizeF& box,
                                       bool progressiveJpeg = false);
 
+// The readers of files open for reading, each from the start of the file.
 // JPEG, PNG, GIF, BMP, WebP and TIFF through Qt's readers, shrunk while loading.
-Thumbnail rasterThumbnail(const QString& path, const QSizeF& box);
+Thumbnail rasterThumbnail(QIODevice& file, const QSizeF& box);
 // SVG drawn to fill the box.
-Thumbnail svgThumbnail(const QString& path, const QSizeF& box);
+Thumbnail svgThumbnail(QIODevice& file, const QSizeF& box);
 // The first page of a PDF, rendered at the resolution that fills the box.
-Thumbnail pdfThumbnail(const QString& path, const QSizeF& box);
-// A frame of a video.
+Thumbnail pdfThumbnail(QIODevice& file, const QSizeF& box);
+// A frame of a video, opened by a path (the video library opens files itself).
 Thumbnail videoThumbnail(const QString& path, const QSizeF& box);
+// The first lines of a plain-text or source file in a monospace font, black on a white
+// upright page that fits the box. Only the file's first 4 KiB and 40 lines are read; bytes
+// that are not UTF-8 show as replacement characters, tabs are expanded, long lines cut.
+Thumbnail textThumbnail(QIODevice& file, const QSizeF& box);
+// The PNG written by the installed desktop thumbnailer for the type, read like a raster
+// image. Null, and not damaged, when no thumbnailer takes the type or none can be run.
+Thumbnail desktopThumbnail(const QString& path, const QMimeType& type, const QSizeF& box);
 
-// A fresh thumbnail of the file from the freedesktop.org thumbnail cache that fills the
-// box, scaled to fit it; null when there is none.
-QImage cachedThumbnail(const QFileInfo& file, const QSizeF& box);
+// The path of a fresh thumbnail of the file in the freedesktop.org thumbnail cache that
+// fills the box, judged from its header and text chunks without decoding it; empty when
+// there is none.
+QString freshCacheEntry(const QFileInfo& file, const QSizeF& box);
+// The PNG of a cache entry scaled to fit the box; null when it cannot be read.
+QImage decodedCacheEntry(QIODevice& entry, const QSizeF& box);
 
 // Width of the white margin around the picture of a document icon that fits the box.
 int documentIconMargin(const QSizeF& box);

@@ -653,6 +653,14 @@ class Agent:
                     return None
                 self._lock.wait(min(remaining, 0.2))
 
+    def child_ids(self):
+        """The process ids of the agent's children (its preview workers)."""
+        ids = set()
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            with open(f"/proc/{self.pid}/task/{task}/children") as children:
+                ids.update(int(child) for child in children.read().split())
+        return ids
+
     def open_sockets(self):
         """How many sockets the process holds open (from /proc/PID/fd)."""
         count = 0
@@ -685,3 +693,10 @@ class Agent:
         stop_process(self.process, timeout=5)
         self._reader.join(timeout=5)
         return self.process.returncode
+
+
+def mapped_files(pid):
+    """The files mapped into the process's memory."""
+    with open(f"/proc/{pid}/maps") as maps:
+        return {line.split(maxsplit=5)[5].strip() for line in maps
+                if len(line.split(maxsplit=5)) == 6 and "/" in line}

@@ -13,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+import peers
 import protection
 from test_search import Searches
 
@@ -22,6 +23,7 @@ REPOSITORY = Path(__file__).resolve().parents[2]
 REQUIRED_FILES = [
     "usr/bin/vantree",
     "usr/lib/vantree/libvantree_documents.so",
+    "usr/lib/vantree/vantree-preview",
     "usr/lib/vantree/vantree-desktop",
     "usr/share/applications/vantree.desktop",
     "usr/share/icons/hicolor/scalable/apps/vantree.svg",
@@ -110,7 +112,7 @@ def test_dependencies_are_computed_and_the_loaded_pieces_recommended(package):
     # Computed from the ELF files: the agent's Qt, and the document module's poppler and exiv2.
     for library in ("libqt6core6", "libpoppler-qt6-3", "libexiv2-27", "libssl3"):
         assert re.search(rf"(^|, ){library} \(>= ", depends), depends
-    assert "libffmpegthumbnailer4v5" in control_field(package, "Recommends")
+    assert re.search(r"(^|, )ffmpegthumbnailer(,|$)", control_field(package, "Recommends"))
 
 
 # Each validator fails with a non-zero status, or reports on the stream marked.
@@ -186,8 +188,13 @@ def test_the_unpacked_agent_reads_pdfs_with_its_unpacked_module(tree, home, requ
 
     [item] = listing["items"]
     assert "3 pages" in item["extra_info"], (item, searches.agent.lines[-20:])
-    maps = Path(f"/proc/{searches.agent.pid}/maps").read_text()
-    assert os.path.realpath(tree / "usr/lib/vantree/libvantree_documents.so") in maps
+    # Read by the unpacked preview worker, never by the agent itself.
+    module = os.path.realpath(tree / "usr/lib/vantree/libvantree_documents.so")
+    assert module not in peers.mapped_files(searches.agent.pid)
+    [worker] = searches.agent.child_ids()
+    assert module in peers.mapped_files(worker)
+    assert os.path.realpath(f"/proc/{worker}/exe") == os.path.realpath(
+        tree / "usr/lib/vantree/vantree-preview")
     assert not any("Document module not loaded" in line for line in searches.agent.lines)
 
 

@@ -4,7 +4,9 @@ encrypted one."""
 
 import base64
 import json
+import shutil
 import struct
+import subprocess
 import zlib
 
 import pytest
@@ -50,7 +52,8 @@ class Pictures:
     """An agent with one live session, a request server handing it work, and a 1600 by
     1200 photo in the home folder."""
 
-    def __init__(self, vantree_bin, home, request_server, launch_agent, password=""):
+    def __init__(self, vantree_bin, home, request_server, launch_agent, password="",
+                 extra_env=None):
         if password:
             protection.set_password(vantree_bin, home, password)
         self.server = request_server
@@ -58,7 +61,7 @@ class Pictures:
         self.photo.parent.mkdir(parents=True)
         self.photo.write_bytes(solid_png(1600, 1200, (200, 30, 30)))
         home.dropbox_root.add_session(SESSION)
-        self.agent = launch_agent(home, request_server.url)
+        self.agent = launch_agent(home, request_server.url, extra_env)
         assert request_server.wait_for_post() is not None, self.agent.lines
         # The agent made the computer identifier at start; status only reads it.
         computer_id = protection.status(vantree_bin, home)["computer_id"]
@@ -158,3 +161,81 @@ def test_a_turned_photo_is_listed_with_the_size_of_its_preview(pictures):
     assert (item["preview_width"], item["preview_height"]) == (576, 768)
     shown = pictures.run({"request_type": "preview", "path": f"{turned}.jpg"})
     assert image_size(decoded(shown.envelope("result")["preview"])) == ("jpeg", 576, 768)
+
+
+def sandbox_works():
+    """True when bubblewrap can make the sandbox the agent runs installed thumbnailers in."""
+    bwrap = shutil.which("bwrap")
+    return bool(bwrap) and subprocess.run(
+        [bwrap, "--unshare-all", "--ro-bind", "/", "/", "true"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def make_heic(path):
+    """A 320 by 240 HEIC photo, encoded by heif-enc from a PNG."""
+    if not (shutil.which("heif-enc") and shutil.which("heif-thumbnailer")):
+        pytest.skip("heif-enc and heif-thumbnailer are needed (scripts/install-deps)")
+    source = path.with_suffix(".png")
+    source.write_bytes(solid_png(320, 240, (30, 30, 200)))
+    subprocess.run(["heif-enc", "-q", "60", "-o", str(path), str(source)], check=True,
+                   stdout=subprocess.DEVNULL)
+    source.unlink()
+
+
+def heic_photo(path):
+    """A HEIC photo that the agent's sandboxed thumbnailer can picture here."""
+    if not sandbox_works():
+        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
+    make_heic(path)
+
+
+def text_file(path):
+    path.write_text("#include <stdio.h>\n\nint main(void)\n{\n\tputs(\"hi\");\n}\n")
+
+
+def windows_icon(path):
+    """A 64 by 32 Windows icon, which gdk-pixbuf's installed thumbnailer pictures."""
+    if not (shutil.which("convert") and shutil.which("gdk-pixbuf-thumbnailer")):
+        pytest.skip("ImageMagick and gdk-pixbuf-thumbnailer are needed")
+    if not sandbox_works():
+        pytest.skip("bubblewrap cannot make a sandbox here, so no thumbnailer is run")
+    subprocess.run(["convert", "-size", "64x32", "xc:red", str(path)], check=True)
+
+
+# A picture of the contents has the photo's shape, or that of the upright page of the text;
+# the fallback icon would be square. HEIC and the icon go to installed thumbnailers.
+@pytest.mark.parametrize("name, make, aspect", [
+    ("photo.heic", heic_photo, 4 / 3),
+    # A name that is not UTF-8 (its type then comes from the contents) and field codes.
+    ("caf\udce9 100% %i.heic", heic_photo, 4 / 3),
+    ("icon.ico", windows_icon, 2),
+    ("main.c", text_file, 3 / 4),
+])
+def test_types_without_a_reader_of_the_agent_get_pictures(pictures, name, make, aspect):
+    path = pictures.photo.parent / name
+    make(path)
+    shown = pictures.run({"request_type": "preview", "path": f"{path}.jpg"})
+    kind, width, height = image_size(decoded(shown.envelope("result")["preview"]))
+    assert kind == "jpeg" and width <= 768 and height <= 1024
+    assert width / height == pytest.approx(aspect, rel=0.02)
+    thumb = pictures.run({"request_type": "thumb", "path": f"{path}.1400000000.400.400.png"})
+    kind, width, height = image_size(decoded(thumb.envelope("result")["thumb"]))
+    assert kind == "png" and max(width, height) <= 400
+    assert width / height == pytest.approx(aspect, rel=0.02)
+
+
+def test_without_bubblewrap_no_installed_thumbnailer_is_run(vantree_bin, home, request_server,
+                                                            launch_agent, tmp_path):
+    # The thumbnailer is on the agent's PATH, bwrap is not.
+    tools = tmp_path / "tools"
+    tools.mkdir()
+    photo = home.path / "photo.heic"
+    make_heic(photo)
+    (tools / "heif-thumbnailer").symlink_to(shutil.which("heif-thumbnailer"))
+    pictures = Pictures(vantree_bin, home, request_server, launch_agent,
+                        extra_env={"PATH": str(tools)})
+    for _ in range(2):
+        shown = pictures.run({"request_type": "preview", "path": f"{photo}.jpg"})
+        kind, width, height = image_size(decoded(shown.envelope("result")["preview"]))
+        assert width == height, "the type's icon, not a picture of the photo"
+    assert pictures.agent.count("Installed thumbnailers are not run") == 1

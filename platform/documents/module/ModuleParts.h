@@ -11,14 +11,14 @@ class Document;
 
 namespace documents::module {
 
-// Opens a PDF with poppler's parse-error messages silenced (once per process); null when
-// poppler cannot open it.
-std::unique_ptr<Poppler::Document> loadPdf(const QString& path);
+// Opens a PDF read from the device with poppler's parse-error messages silenced (once per
+// process); null when poppler cannot open it. The device must outlive the document.
+std::unique_ptr<Poppler::Document> loadPdf(QIODevice& file);
 
-std::optional<extractors::PdfFacts> readPdfFacts(const QString& path);
-QByteArray readPdfText(const QString& path, qsizetype maxBytes);
-RenderedPage renderFirstPdfPage(const QString& path, const PagePixelSize& pixelSize);
-QStringList photoKeywords(const QByteArray& nativePath);
+std::optional<extractors::PdfFacts> readPdfFacts(QIODevice& file);
+QByteArray readPdfText(QIODevice& file, qsizetype maxBytes);
+RenderedPage renderFirstPdfPage(QIODevice& file, const PagePixelSize& pixelSize);
+QStringList photoKeywords(const QByteArray& contents);
 void initializePhotoMetadata();
 
 } // namespace documents::module

@@ -12,9 +12,9 @@ namespace {
 void ignorePopplerMessage(const QString&, const QVariant&) {}
 
 // A locked document gives nothing to read.
-std::unique_ptr<Poppler::Document> openDocument(const QString& path)
+std::unique_ptr<Poppler::Document> openDocument(QIODevice& file)
 {
-    std::unique_ptr<Poppler::Document> document = loadPdf(path);
+    std::unique_ptr<Poppler::Document> document = loadPdf(file);
     if (!document || document->isLocked())
         return nullptr;
     return document;
@@ -50,19 +50,19 @@ void drawFirstPage()
 } // namespace
 
 // Poppler writes parse errors of damaged files to stderr unless told otherwise.
-std::unique_ptr<Poppler::Document> loadPdf(const QString& path)
+std::unique_ptr<Poppler::Document> loadPdf(QIODevice& file)
 {
     static std::once_flag prepared;
     std::call_once(prepared, [] {
         Poppler::setDebugErrorFunction(ignorePopplerMessage, {});
         drawFirstPage();
     });
-    return Poppler::Document::load(path);
+    return Poppler::Document::load(&file);
 }
 
-std::optional<extractors::PdfFacts> readPdfFacts(const QString& path)
+std::optional<extractors::PdfFacts> readPdfFacts(QIODevice& file)
 {
-    const std::unique_ptr<Poppler::Document> document = openDocument(path);
+    const std::unique_ptr<Poppler::Document> document = openDocument(file);
     if (!document)
         return std::nullopt;
     extractors::PdfFacts facts;
@@ -75,9 +75,9 @@ std::optional<extractors::PdfFacts> readPdfFacts(const QString& path)
     return facts;
 }
 
-QByteArray readPdfText(const QString& path, qsizetype maxBytes)
+QByteArray readPdfText(QIODevice& file, qsizetype maxBytes)
 {
-    const std::unique_ptr<Poppler::Document> document = openDocument(path);
+    const std::unique_ptr<Poppler::Document> document = openDocument(file);
     QByteArray text;
     if (!document)
         return text;

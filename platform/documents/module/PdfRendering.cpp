@@ -5,9 +5,9 @@
 
 namespace documents::module {
 
-RenderedPage renderFirstPdfPage(const QString& path, const PagePixelSize& pixelSize)
+RenderedPage renderFirstPdfPage(QIODevice& file, const PagePixelSize& pixelSize)
 {
-    const std::unique_ptr<Poppler::Document> document = loadPdf(path);
+    const std::unique_ptr<Poppler::Document> document = loadPdf(file);
     if (!document)
         return {QImage(), true};
     if (document->isLocked())

@@ -36,12 +36,13 @@ void initializePhotoMetadata()
     });
 }
 
-QStringList photoKeywords(const QByteArray& nativePath)
+QStringList photoKeywords(const QByteArray& contents)
 {
     initializePhotoMetadata();
     QStringList keywords;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath.toStdString(), false);
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(contents.constData()), long(contents.size()));
         if (!image.get())
             return keywords;
         image->readMetadata();

@@ -1,6 +1,8 @@
 #include "platform/metadata/extractors/ImageSize.h"
 
 #include "platform/metadata/extractors/ExifOrientation.h"
+#include "platform/metadata/extractors/FileDecoder.h"
+#include "platform/metadata/extractors/FileReading.h"
 #include "platform/metadata/extractors/SvgSize.h"
 #include "platform/quicklook/DrawingFile.h"
 
@@ -38,11 +40,19 @@ std::optional<QSize> shownSize(QIODevice& device)
 
 } // namespace
 
-std::optional<QSize> imagePixelSize(const QString& path)
+std::optional<QSize> imagePixelSize(const QByteArray& nativePath)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (const std::shared_ptr<const FileDecoder> decoder = fileDecoder())
+        return decoder->imagePixelSize(nativePath);
+    const FileDescriptor fd = openRegularFile(nativePath);
+    QFile file;
+    if (!fd.valid() || !file.open(fd.get(), QIODevice::ReadOnly))
         return std::nullopt;
+    return imagePixelSize(file);
+}
+
+std::optional<QSize> imagePixelSize(QIODevice& file)
+{
     if (!quicklook::detail::isCompressedDrawing(file))
         return shownSize(file);
     // Qt's SVG reader inflates a compressed drawing, whatever the file's name, without any

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+class QIODevice;
+
 namespace extractors {
 
 struct PdfFacts
@@ -17,10 +19,16 @@ struct PdfFacts
     QStringList keywords;
 };
 
-// None when the file is no PDF poppler can open (a locked one included).
-std::optional<PdfFacts> readPdfFacts(const QString& path);
+// None when the file is no PDF poppler can open (a locked one included). Through the
+// installed FileDecoder when there is one.
+std::optional<PdfFacts> readPdfFacts(const QByteArray& nativePath);
 
-// The text of the pages in order, as UTF-8, stopping once maxBytes are gathered.
-QByteArray readPdfText(const QString& path, qsizetype maxBytes);
+// The text of the pages in order, as UTF-8, stopping once maxBytes are gathered. Through the
+// installed FileDecoder when there is one.
+QByteArray readPdfText(const QByteArray& nativePath, qsizetype maxBytes);
+
+// The same, read in this process from a file open for reading.
+std::optional<PdfFacts> readPdfFacts(QIODevice& file);
+QByteArray readPdfText(QIODevice& file, qsizetype maxBytes);
 
 } // namespace extractors

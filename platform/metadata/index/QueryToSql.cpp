@@ -221,9 +221,12 @@ std::optional<SqlCondition> comparisonCondition(const Comparison& comparison)
     if (attribute == Attribute::FSSize && value.kind == QueryValue::Kind::Number)
         return SqlCondition{std::string("size ") + op + " ?", {value.number}};
     if (attribute == Attribute::ContentModificationDate) {
-        if (value.kind == QueryValue::Kind::Date)
-            return SqlCondition{std::string(kMillisecondsSql) + " " + op + " ?",
-                                {std::int64_t(value.date.toMSecsSinceEpoch())}};
+        if (value.kind == QueryValue::Kind::Date) {
+            // Appended in place: GCC 12 warns wrongly on a chain of + from a temporary here.
+            std::string sql(kMillisecondsSql);
+            sql.append(" ").append(op).append(" ?");
+            return SqlCondition{std::move(sql), {std::int64_t(value.date.toMSecsSinceEpoch())}};
+        }
         // The same arithmetic as the evaluator's, on the same milliseconds.
         return SqlCondition{"(" + std::string(kMillisecondsSql) + " - " +
                                 std::to_string(kReferenceDateMilliseconds) + ") / 1000.0 " + op +

@@ -245,7 +245,7 @@ TEST_F(QuickLookTest, ItemsWithoutPicturableContentGiveNothing)
         folder,                                            // a folder
         QDir(folder).filePath(QStringLiteral("gone.png")), // nothing there
         fifo,                                              // reading it would block
-        write(QStringLiteral("notes.txt"), "hello"),       // a type without a reader
+        write(QStringLiteral("data.zip"), "PK\x03\x04"),   // a type without a reader
     };
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
