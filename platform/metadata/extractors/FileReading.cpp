@@ -8,29 +8,6 @@
 
 namespace extractors {
 
-FileDescriptor::~FileDescriptor()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int FileDescriptor::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
 FileDescriptor openRegularFile(const QByteArray& nativePath, bool followLinks)
 {
     // Opened without blocking, so that a FIFO or a device never holds the caller; a regular
