@@ -41,9 +41,10 @@ asan-test:
 
 # The demo: the reference request server and the headless agent on a generated home
 # ($(BUILD_DIR)/demo-home, or VANTREE_DEMO_HOME), the web page on 127.0.0.1:$(DEMO_PORT).
-# Ctrl-C stops both. Only what the demo runs is built: the agent and the modules it loads.
+# Ctrl-C stops both. Only what the demo runs is built: the agent, its preview worker and the
+# module the worker loads.
 DEMO_PORT ?= 8765
-RUN_TARGETS = vantree vantree_documents
+RUN_TARGETS = vantree vantree-preview vantree_documents
 
 run: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
