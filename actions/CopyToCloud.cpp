@@ -2,12 +2,14 @@
 // folder (or a folder the request names), from where the web application fetches it. A
 // differing item of the same name already there is moved aside to an old-version name
 // rather than overwritten.
+#include "actions/CopyToCloud.h"
+
 #include "actions/NameVariants.h"
 #include "platform/fileops/FileOperations.h"
-#include "service/vt_Searcher.h"
+#include "search/UploadsMatchCache.h"
+#include "storage/DataFolderLayout.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ bool namesAnItem(const QString& source, const QString& name)
 
 } // namespace
 
-void vt_Searcher::handleCopyToDropboxRequest(QJsonObject& request)
+void actions::handleCopyToDropboxRequest(QJsonObject& request)
 {
     const QString source = request.value(QStringLiteral("path")).toString();
     const QString storageRoot = request.value(QStringLiteral("vantree_folder")).toString();
@@ -42,7 +44,7 @@ void vt_Searcher::handleCopyToDropboxRequest(QJsonObject& request)
     }
     QString folder = request.value(QStringLiteral("dest_path")).toString();
     if (folder.isEmpty())
-        folder = vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot);
+        folder = storage::getDefaultDropBoxUploadsFolder(storageRoot);
     if (folder.isEmpty()) {
         request.insert(kErrorKey,
                        QStringLiteral("Not copied, error was there is no folder to copy into"));
@@ -64,10 +66,10 @@ void vt_Searcher::handleCopyToDropboxRequest(QJsonObject& request)
         }
     }
     // The next listings must see the copy as uploaded at once, not within the minute.
-    refreshMatchedFilesCache(true);
+    search::refreshMatchedFilesCache(true);
 }
 
-bool vt_Searcher::handleOldVersionsAtDestination(const QString& destination, const QString& source)
+bool actions::handleOldVersionsAtDestination(const QString& destination, const QString& source)
 {
     if (!fileops::itemExistsAtPath(destination))
         return true;

@@ -1,8 +1,9 @@
 // The info request: the item's name, total size and, for a folder, how many items it holds.
+#include "actions/ItemInfo.h"
+
+#include "actions/ItemSize.h"
 #include "platform/workspace/Workspace.h"
-#include "service/vt_Searcher.h"
 #include "utils/PathRules.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QUrl>
 
@@ -18,7 +19,7 @@ QString markedAsLowerBound(const QString& figure, bool cutOff)
 
 } // namespace
 
-void vt_Searcher::handleItemInfoRequest(QJsonObject& request)
+void actions::handleItemInfoRequest(QJsonObject& request)
 {
     const QString path = request.value(QStringLiteral("path")).toString();
     if (path.isEmpty())
@@ -26,7 +27,7 @@ void vt_Searcher::handleItemInfoRequest(QJsonObject& request)
     request.insert(QStringLiteral("info"), infos(QUrl::fromLocalFile(path)));
 }
 
-QJsonArray vt_Searcher::infos(const QUrl& fileUrl)
+QJsonArray actions::infos(const QUrl& fileUrl)
 {
     const QString path = fileUrl.toLocalFile();
     QJsonArray lines;
@@ -34,10 +35,9 @@ QJsonArray vt_Searcher::infos(const QUrl& fileUrl)
 
     qint64 count = 0;
     bool cutOff = false;
-    const quint64 total = vt_SimpleUtils::sizeOfItem(path, kMeasureTimeLimit, &count, &cutOff);
+    const quint64 total = actions::sizeOfItem(path, kMeasureTimeLimit, &count, &cutOff);
     addItemLine(QStringLiteral("Size"),
-                markedAsLowerBound(vt_SimpleUtils::stringFromByteCount(double(total)), cutOff),
-                lines);
+                markedAsLowerBound(actions::stringFromByteCount(double(total)), cutOff), lines);
 
     if (paths::isFolderAtPath(paths::expandTilde(path)))
         addItemLine(QStringLiteral("Number of Files"),
@@ -45,7 +45,7 @@ QJsonArray vt_Searcher::infos(const QUrl& fileUrl)
     return lines;
 }
 
-void vt_Searcher::addItemLine(const QString& name, const QString& value, QJsonArray& into)
+void actions::addItemLine(const QString& name, const QString& value, QJsonArray& into)
 {
     if (name.isEmpty() || value.isEmpty())
         return;

@@ -1,10 +1,11 @@
 // Item sizes for the info request: the total size of a file or a whole folder tree, bounded
 // in time, and the byte-count text shown beside it.
+#include "actions/ItemSize.h"
+
 #include "utils/Clock.h"
 #include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -75,8 +76,7 @@ private:
 
 } // namespace
 
-quint64 vt_SimpleUtils::sizeOfItem(const QString& path, double maxTime, qint64* outCount,
-                                   bool* maxReached)
+quint64 actions::sizeOfItem(const QString& path, double maxTime, qint64* outCount, bool* maxReached)
 {
     const QString expanded = paths::expandTilde(path);
     if (expanded.isEmpty())
@@ -104,7 +104,7 @@ quint64 vt_SimpleUtils::sizeOfItem(const QString& path, double maxTime, qint64* 
     return total;
 }
 
-QString vt_SimpleUtils::stringFromByteCount(double byteCount)
+QString actions::stringFromByteCount(double byteCount)
 {
     const double b = byteCount;
     if (b > 1e9)

@@ -2,13 +2,16 @@
 // rules that protect the Dropbox folder itself, the top-level folders the cloud service
 // needs, other applications' folders and this application's storage root (its uploads
 // excepted), and that keep the move inside the Dropbox folder.
+#include "actions/MoveFromCloud.h"
+
+#include "actions/MoveOutFolder.h"
 #include "actions/NameVariants.h"
 #include "platform/fileops/FileOperations.h"
-#include "service/vt_Searcher.h"
+#include "search/UploadsMatchCache.h"
+#include "storage/StorageRoots.h"
 #include "utils/AgentSettings.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,27 +127,26 @@ MoveJudgement judgeMoveSource(const QString& source, const QString& dropboxFolde
 
 QString dropboxFolderOf(const QJsonObject& request)
 {
-    return vt_FileUtils::dropBoxFolderGET(
-        request.value(QStringLiteral("vantree_folder")).toString());
+    return storage::dropBoxFolderGET(request.value(QStringLiteral("vantree_folder")).toString());
 }
 
 } // namespace
 
-void vt_Searcher::handleMoveFromDropboxRequest(QJsonObject& request)
+void actions::handleMoveFromDropboxRequest(QJsonObject& request, const QJsonObject& theRequest)
 {
     const QString source = request.value(QStringLiteral("path")).toString();
     if (source.isEmpty()) {
         request.insert(kErrorKey, QStringLiteral("Not removed from Dropbox, no path was given"));
         return;
     }
-    const MoveJudgement judgement = judgeMoveSource(source, dropboxFolderOf(theRequest()));
+    const MoveJudgement judgement = judgeMoveSource(source, dropboxFolderOf(theRequest));
     if (judgement.refusal) {
         request.insert(kErrorKey, judgement.refusal->arg(source));
         return;
     }
     QString folder = request.value(QStringLiteral("dest_path")).toString();
     if (folder.isEmpty())
-        folder = vt_FileUtils::getDefaultMoveFromFolder();
+        folder = actions::getDefaultMoveFromFolder();
 
     const QString destination = getPathThatsUnused(
         paths::appendingPathComponent(folder, paths::lastPathComponent(judgement.item)));
@@ -154,15 +156,16 @@ void vt_Searcher::handleMoveFromDropboxRequest(QJsonObject& request)
     else
         request.insert(kErrorKey,
                        QString(QStringLiteral("Not removed from Dropbox, error was ") + failure));
-    refreshMatchedFilesCache(false);
+    search::refreshMatchedFilesCache(false);
 }
 
-std::optional<QString> vt_Searcher::dropboxMoveSourceError(const QString& source) const
+std::optional<QString> actions::dropboxMoveSourceError(const QJsonObject& theRequest,
+                                                       const QString& source)
 {
-    return judgeMoveSource(source, dropboxFolderOf(theRequest())).refusal;
+    return judgeMoveSource(source, dropboxFolderOf(theRequest)).refusal;
 }
 
-QString vt_Searcher::getPathThatsUnused(const QString& path)
+QString actions::getPathThatsUnused(const QString& path)
 {
     if (!fileops::itemExistsAtPath(path))
         return path;

@@ -4,7 +4,6 @@
 #include "actions/ThumbnailRequests.h"
 
 #include "actions/vt_ImageUtils.h"
-#include "service/vt_Searcher.h"
 #include "utils/Base64.h"
 #include "utils/PathRules.h"
 
@@ -72,7 +71,7 @@ double leadingNumber(const QString& text)
 
 } // namespace
 
-double vt_Searcher::getDimension(const QString& field)
+double actions::getDimension(const QString& field)
 {
     const double value = leadingNumber(field);
     if (value <= kSmallestBoxSide || value > kLargestBoxSide)
@@ -85,9 +84,9 @@ ThumbnailTarget thumbnailTargetForPath(const QString& path)
     // Fields come off the end by the path-extension rules: format, height, width, stamp.
     const QString format = paths::pathExtension(path);
     const QString withoutFormat = paths::deletingPathExtension(path);
-    const double height = vt_Searcher::getDimension(paths::pathExtension(withoutFormat));
+    const double height = actions::getDimension(paths::pathExtension(withoutFormat));
     const QString withoutHeight = paths::deletingPathExtension(withoutFormat);
-    const double width = vt_Searcher::getDimension(paths::pathExtension(withoutHeight));
+    const double width = actions::getDimension(paths::pathExtension(withoutHeight));
     const QString withoutWidth = paths::deletingPathExtension(withoutHeight);
     QString itemPath = paths::deletingPathExtension(withoutWidth);
     // The root folder comes as "/" with a ten-character stamp beginning with 1, which has
@@ -104,24 +103,24 @@ QString previewItemPathForPath(const QString& path)
     return paths::deletingPathExtension(path);
 }
 
-void vt_Searcher::handleThumbRequest(QJsonObject& request)
+void actions::handleThumbRequest(QJsonObject& request, std::optional<QByteArray>& outRawData)
 {
     const ThumbnailTarget target =
         thumbnailTargetForPath(request.value(QLatin1String("path")).toString());
     const std::optional<QByteArray> data = vt_ImageUtils::imageDataForPath(
         target.itemPath, target.box, target.makeJPEG, kThumbQuality);
-    setOutRawData(data);
+    outRawData = data;
     if (data)
         request.insert(QLatin1String("thumb"), base64Encoding_URL_SAFE(*data));
 }
 
-void vt_Searcher::handlePreviewRequest(QJsonObject& request)
+void actions::handlePreviewRequest(QJsonObject& request, std::optional<QByteArray>& outRawData)
 {
     const QString itemPath =
         previewItemPathForPath(request.value(QLatin1String("path")).toString());
     const std::optional<QByteArray> data = vt_ImageUtils::imageDataForPath(
         itemPath, QSizeF(kPreviewWidth, kPreviewHeight), true, kPreviewQuality);
-    setOutRawData(data);
+    outRawData = data;
     if (data)
         request.insert(QLatin1String("preview"), base64Encoding_URL_SAFE(*data));
 }

@@ -4,9 +4,9 @@
 #include "actions/ImageEncoding.h"
 #include "platform/icons/Icons.h"
 #include "platform/quicklook/QuickLook.h"
+#include "storage/HomeVolumes.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -66,7 +66,7 @@ QImage vt_ImageUtils::createImage(const QString& path, const QSizeF& ofSize)
         return createComputerImage(ofSize);
     // The iCloud folder is "" when it does not exist, which must not make an empty path
     // look like it.
-    const QString iCloud = vt_FileUtils::iCloudPath();
+    const QString iCloud = storage::iCloudPath();
     if (!iCloud.isEmpty() && path == iCloud)
         return createiCloudImage(ofSize);
     // The readers and the icon lookup open the item by a path Qt's file classes can use.

@@ -3,8 +3,8 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/metadata/index/IndexState.h"
 #include "service/vt_Searcher.h"
+#include "storage/vt_FileUtils.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCoreApplication>
 

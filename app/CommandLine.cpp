@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include "BuildInfo.h"
+#include "app/LinkCommands.h"
+#include "app/PasswordCommand.h"
+#include "app/StatusCommand.h"
 #include "utils/AgentSettings.h"
 #include "utils/Logging.h"
 

@@ -28,15 +28,9 @@ void printText(FILE* stream, const QString& text);
 // error. Answers the exit code 2.
 int usageError(const QString& subcommand, const QString& problem);
 
-// The subcommands, each in the file of its subject.
-int runAgent(CommandContext& context);           // app/AgentRunner.cpp
-int runStatusCommand(CommandContext& context);   // app/StatusCommand.cpp
-int runPasswordCommand(CommandContext& context); // app/PasswordCommand.cpp
-int runLinkCommand(CommandContext& context);     // app/LinkCommands.cpp
-int runOpenCommand(CommandContext& context);     // app/LinkCommands.cpp
-// URLs and paths as the desktop passes them: handed to the running instance, else handled
-// by this process.
-int runHandOver(CommandContext& context); // app/LinkCommands.cpp
+// The agent itself (app/AgentRunner.cpp); the subcommands are declared in the header of
+// their subject (StatusCommand.h, PasswordCommand.h, LinkCommands.h).
+int runAgent(CommandContext& context);
 
 // How an executable runs the agent itself: runAgent (the vantree command: headless here, or
 // the desktop session started as its own executable), or the desktop session

@@ -1,6 +1,7 @@
 // The link commands: web links of items, resolving a zep URL, and the URLs and files the
 // desktop passes, handed to the running agent or handled by this process.
-#include "app/CommandLine.h"
+#include "app/LinkCommands.h"
+
 #include "app/SingleInstance.h"
 #include "links/LinkRequestKeys.h"
 #include "links/zep_Schema.h"

@@ -1,9 +1,10 @@
 // `vantree password set --stdin` and `vantree password clear`: the access password from the
 // command line, as the preferences window would save it.
-#include "app/CommandLine.h"
+#include "app/PasswordCommand.h"
+
 #include "platform/keychain/ls_Keychain.h"
 #include "storage/vt_ComputerRegistration.h"
-#include "utils/vt_FileUtils.h"
+#include "storage/vt_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

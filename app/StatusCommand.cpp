@@ -1,13 +1,14 @@
 // `vantree status [--json]`: this computer's identity, its storage roots and whether an
 // access password is set, as text or as one JSON object. It only reads: on a fresh home
 // it makes no configuration file, no computer identifier and no storage root.
-#include "app/CommandLine.h"
+#include "app/StatusCommand.h"
+
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/metadata/index/IndexState.h"
 #include "platform/settings/UserDefaults.h"
 #include "storage/DropboxClient.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
+#include "storage/vt_FileUtils.h"
+#include "storage/vt_SimpleUtils.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

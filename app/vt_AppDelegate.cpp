@@ -1,25 +1,29 @@
 // The launch sequence, the agent's timers, the first-launch notices, the computer info
-// writes and the menu actions that need no window. What the desktop shell shows is in
-// app/desktop/.
+// writes, the menu actions that need no window, and the zep URLs and files handed to the
+// agent (URLs resolve in the background and reveal their best hit, files become links on
+// the clipboard). What the desktop shell shows is in app/desktop/.
 #include "app/vt_AppDelegate.h"
 
 #include "app/AppLog.h"
 #include "app/DPOpenAtLogin.h"
+#include "links/LinksLog.h"
 #include "links/zep_Schema.h"
 #include "platform/metadata/index/MetadataIndex.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/relocation/Relocation.h"
 #include "platform/settings/UserDefaults.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/FileManager.h"
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
 #include "storage/DropboxClient.h"
 #include "storage/vt_ComputerRegistration.h"
+#include "storage/vt_FileUtils.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -278,3 +282,28 @@ void vt_AppDelegate::updateStatus()
 void vt_AppDelegate::showAboutBox() {}
 
 void vt_AppDelegate::showPreferences() {}
+
+bool vt_AppDelegate::handleOpenURL(const QString& urlText)
+{
+    if (!urlText.startsWith(QLatin1String("zep")))
+        return false;
+    // Without a screen there is no file manager to show the hit in: it is only logged.
+    zep_Schema::findURL(urlText, m_headless ? zep_Schema::Reveal() : m_desktop.revealInFileManager);
+    return true;
+}
+
+void vt_AppDelegate::application_openFiles(const QStringList& paths)
+{
+    QStringList links;
+    for (const QString& path : paths) {
+        const QUrl link = zep_Schema::zepURLFor(QUrl::fromLocalFile(path));
+        if (link.isEmpty())
+            continue;
+        links << link.toString(QUrl::FullyEncoded);
+        qCInfo(lcLinks, "link %s", qUtf8Printable(links.last()));
+    }
+    if (links.isEmpty())
+        return;
+    // The clipboard holds one text: the links one per line, in the order given.
+    QGuiApplication::clipboard()->setText(links.join(QLatin1Char('\n')));
+}

@@ -1,7 +1,8 @@
 // Making file links: the components of an item and its web link on the link web service.
+#include "links/LinkMaking.h"
+
 #include "links/LinkComponents.h"
 #include "links/vt_Checksum.h"
-#include "links/zep_Schema.h"
 #include "utils/AgentSettings.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ QString itemPath(const QUrl& fileUrl)
 
 } // namespace
 
-QUrl zep_Schema::zepURLFor(const QUrl& fileUrl)
+QUrl zeplink::zepURLFor(const QUrl& fileUrl)
 {
     const QString path = itemPath(fileUrl);
     const QFileInfo info(path);
@@ -51,12 +52,12 @@ QUrl zep_Schema::zepURLFor(const QUrl& fileUrl)
     return link;
 }
 
-void zep_Schema::addComponent(const QString& component, QStringList& to)
+void zeplink::addComponent(const QString& component, QStringList& to)
 {
     to << zeplink::encodeComponent(component);
 }
 
-qint64 zep_Schema::countFilesUnderFolder(const QUrl& folderUrl)
+qint64 zeplink::countFilesUnderFolder(const QUrl& folderUrl)
 {
     const QString path = folderUrl.toLocalFile();
     if (path.isEmpty())
@@ -66,7 +67,7 @@ qint64 zep_Schema::countFilesUnderFolder(const QUrl& folderUrl)
         .size();
 }
 
-qint64 zep_Schema::fileSizeInBytes(const QUrl& fileUrl)
+qint64 zeplink::fileSizeInBytes(const QUrl& fileUrl)
 {
     const QString path = fileUrl.toLocalFile();
     if (path.isEmpty())

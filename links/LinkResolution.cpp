@@ -1,10 +1,12 @@
 // Resolving zep URLs: parsing the link request, the background resolution and the reveal
 // of the best hit on the main thread.
+#include "links/LinkResolution.h"
+
 #include "links/LinkComponents.h"
 #include "links/LinkRequestKeys.h"
+#include "links/LinkSearch.h"
 #include "links/LinksLog.h"
-#include "links/zep_Schema.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/FileManager.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -47,7 +49,7 @@ void runOnMainThread(std::function<void()> function)
 
 } // namespace
 
-QFuture<void> zep_Schema::findURL(const QString& urlText, Reveal reveal)
+QFuture<void> zeplink::findURL(const QString& urlText, Reveal reveal)
 {
     // Finished by the reveal on the main thread; a reveal that never runs (the application
     // ended first) drops the promise, which ends the future as cancelled.
@@ -64,12 +66,12 @@ QFuture<void> zep_Schema::findURL(const QString& urlText, Reveal reveal)
     return future;
 }
 
-bool zep_Schema::isZepURL(const QString& text)
+bool zeplink::isZepURL(const QString& text)
 {
     return QUrl(text).scheme().compare(QLatin1String("zep"), Qt::CaseInsensitive) == 0;
 }
 
-QVariantMap zep_Schema::parseZepUrl(const QString& urlText)
+QVariantMap zeplink::parseZepUrl(const QString& urlText)
 {
     const QUrl url(urlText);
     QVariantMap request;
@@ -96,7 +98,7 @@ QVariantMap zep_Schema::parseZepUrl(const QString& urlText)
     return request;
 }
 
-void zep_Schema::showResultsToUser(const QList<QVariantMap>& records, const Reveal& reveal)
+void zeplink::showResultsToUser(const QList<QVariantMap>& records, const Reveal& reveal)
 {
     if (records.isEmpty()) {
         qCInfo(lcLinks, "tell user nothing found");
@@ -108,7 +110,7 @@ void zep_Schema::showResultsToUser(const QList<QVariantMap>& records, const Reve
         reveal({path});
 }
 
-zep_Schema::Reveal zep_Schema::systemReveal()
+zeplink::Reveal zeplink::systemReveal()
 {
     return [](const QStringList& paths) { workspace::revealInFileManager(paths); };
 }

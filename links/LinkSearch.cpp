@@ -1,9 +1,11 @@
 // Finding the item a link describes: the exact-name metadata search, the candidate records
 // of its hits and their scores against the link.
+#include "links/LinkSearch.h"
+
 #include "links/LinkComponents.h"
+#include "links/LinkMaking.h"
 #include "links/LinkRequestKeys.h"
 #include "links/vt_Checksum.h"
-#include "links/zep_Schema.h"
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/MDQuery.h"
 #include "platform/workspace/Workspace.h"
@@ -41,12 +43,12 @@ QString quotedLiteral(const QString& text)
 
 } // namespace
 
-QList<QVariantMap> zep_Schema::searchForRequest(const QVariantMap& request)
+QList<QVariantMap> zeplink::searchForRequest(const QVariantMap& request)
 {
     return doSpotlightSearch(request, true);
 }
 
-QList<QVariantMap> zep_Schema::doSpotlightSearch(const QVariantMap& request, bool useExactMode)
+QList<QVariantMap> zeplink::doSpotlightSearch(const QVariantMap& request, bool useExactMode)
 {
     const QString fileName = request.value(keys::fileName).toString();
     if (fileName.isEmpty())
@@ -77,13 +79,12 @@ QList<QVariantMap> zep_Schema::doSpotlightSearch(const QVariantMap& request, boo
     return records;
 }
 
-QString zep_Schema::currentQueryString(const QString& fileName, bool useExactMode)
+QString zeplink::currentQueryString(const QString& fileName, bool useExactMode)
 {
     return addFileNameSearch(QString(), fileName, useExactMode);
 }
 
-QString zep_Schema::addFileNameSearch(const QString& query, const QString& fileName,
-                                      bool useExactMode)
+QString zeplink::addFileNameSearch(const QString& query, const QString& fileName, bool useExactMode)
 {
     QString test =
         QLatin1String(md::kMDItemFSName) + QLatin1String(" == ") + quotedLiteral(fileName);
@@ -94,7 +95,7 @@ QString zep_Schema::addFileNameSearch(const QString& query, const QString& fileN
     return QLatin1Char('(') + query + QLatin1String(") && ") + test;
 }
 
-QVariantMap zep_Schema::fileInfoDict(const QUrl& fileUrl, const QVariantMap& request)
+QVariantMap zeplink::fileInfoDict(const QUrl& fileUrl, const QVariantMap& request)
 {
     const QString path = fileUrl.toLocalFile();
     const QFileInfo info(path);
@@ -112,7 +113,7 @@ QVariantMap zep_Schema::fileInfoDict(const QUrl& fileUrl, const QVariantMap& req
     return candidate;
 }
 
-void zep_Schema::addScore(QVariantMap& candidate, const QVariantMap& request)
+void zeplink::addScore(QVariantMap& candidate, const QVariantMap& request)
 {
     const QString path = candidate.value(keys::path).toString();
     const QStringList components = zeplink::pathComponents(path);

@@ -4,8 +4,6 @@
 // names compare as the same.
 #include "search/FinderOrder.h"
 
-#include "service/vt_Searcher.h"
-
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
@@ -48,7 +46,7 @@ int tieBroken(int collated, const QString& a, const QString& b)
 
 } // namespace
 
-int vt_Searcher::finderSortWithLocale(const ItemRecord& a, const ItemRecord& b)
+int search::finderSortWithLocale(const ItemRecord& a, const ItemRecord& b)
 {
     return tieBroken(finderCollator().compare(a.display, b.display), a.display, b.display);
 }

@@ -1,8 +1,9 @@
 // The metadata that polishing shows for an item: one line of extra information and the
 // size its preview will have.
+#include "search/ItemMetadata.h"
+
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/MDItem.h"
-#include "service/vt_Searcher.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -32,7 +33,7 @@ qint64 wholeNumber(double value)
 
 } // namespace
 
-QSizeF vt_Searcher::mediaSize(const MDItem* item)
+QSizeF search::mediaSize(const MDItem* item)
 {
     if (!item)
         return QSizeF(0, 0);
@@ -40,7 +41,7 @@ QSizeF vt_Searcher::mediaSize(const MDItem* item)
                   dimension(*item, md::kMDItemPixelHeight, md::kMDItemPageHeight));
 }
 
-std::optional<QString> vt_Searcher::mdItemString(const MDItem* item, const QString& attribute)
+std::optional<QString> search::mdItemString(const MDItem* item, const QString& attribute)
 {
     if (!item)
         return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<QString> vt_Searcher::mdItemString(const MDItem* item, const QStri
     return value.toString();
 }
 
-QString vt_Searcher::add(const QString& value, const QString& to, const QString& format)
+QString search::add(const QString& value, const QString& to, const QString& format)
 {
     if (value.isEmpty())
         return to;
@@ -69,12 +70,12 @@ QString vt_Searcher::add(const QString& value, const QString& to, const QString&
     return text + formatted.replace(QLatin1String("%@"), value);
 }
 
-QString vt_Searcher::extraInfoString(const QString& path)
+QString search::extraInfoString(const QString& path)
 {
     return extraInfoString(MDItem::create(path).get());
 }
 
-QString vt_Searcher::extraInfoString(const MDItem* item)
+QString search::extraInfoString(const MDItem* item)
 {
     if (!item)
         return QString();
@@ -92,12 +93,12 @@ QString vt_Searcher::extraInfoString(const MDItem* item)
     return text;
 }
 
-QSizeF vt_Searcher::previewSize(const QString& path)
+QSizeF search::previewSize(const QString& path)
 {
     return previewSize(MDItem::create(path).get());
 }
 
-QSizeF vt_Searcher::previewSize(const MDItem* item)
+QSizeF search::previewSize(const MDItem* item)
 {
     const QSizeF size = mediaSize(item);
     const double width = size.width();

@@ -1,12 +1,13 @@
+#include "search/ItemRecords.h"
+
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/MDItem.h"
 #include "platform/workspace/Workspace.h"
 #include "search/DirectoryScan.h"
 #include "search/RecordMaking.h"
-#include "service/vt_Searcher.h"
+#include "storage/HomeVolumes.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QJsonValue>
 
@@ -15,7 +16,7 @@ namespace records {
 const QString& IPhotoLibrary::path()
 {
     if (!m_path)
-        m_path = vt_FileUtils::iPhotoPath();
+        m_path = storage::iPhotoPath();
     return *m_path;
 }
 
@@ -95,7 +96,7 @@ QJsonObject ItemRecord::toJson() const
     return json;
 }
 
-ItemRecord vt_Searcher::fileInfoDict(const QString& path)
+ItemRecord search::fileInfoDict(const QString& path)
 {
     const std::optional<QByteArray> native = paths::toNative(path);
     struct stat status;
@@ -106,12 +107,12 @@ ItemRecord vt_Searcher::fileInfoDict(const QString& path)
                                      readable ? &status : nullptr, library);
 }
 
-QString vt_Searcher::displayNameAtPath(const QString& path)
+QString search::displayNameAtPath(const QString& path)
 {
     return records::displayNameFor(path, workspace::displayNameAtPath(path));
 }
 
-bool vt_Searcher::isSealedPackage(const QString& path)
+bool search::isSealedPackage(const QString& path)
 {
     records::IPhotoLibrary library;
     return records::sealedPackage(path, paths::isFolderAtPath(path), library);

@@ -1,15 +1,18 @@
 // The listings a search request answers without search text: the computer list, the roots,
 // plain folders, and the iCloud and iPhoto folders, which list differently.
+#include "search/Listings.h"
+
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/workspace/Workspace.h"
 #include "search/DirectoryScan.h"
+#include "search/ItemRecords.h"
 #include "search/RecordMaking.h"
-#include "service/vt_Searcher.h"
+#include "search/SpotlightSearch.h"
+#include "storage/ComputerIdentity.h"
+#include "storage/HomeVolumes.h"
 #include "utils/DirectoryReader.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QSet>
 #include <algorithm>
@@ -57,36 +60,36 @@ bool lastComponentIsMasters(const QString& path)
 
 } // namespace
 
-ItemRecords vt_Searcher::doListing(const QString& path)
+ItemRecords search::doListing(const QString& path)
 {
     if (path.isEmpty())
         return doRoots();
-    const QString iPhotoLibrary = vt_FileUtils::iPhotoPath();
+    const QString iPhotoLibrary = storage::iPhotoPath();
     if (!iPhotoLibrary.isEmpty() && path.contains(iPhotoLibrary))
         return doIPhotoListing(path);
-    if (path == vt_FileUtils::iCloudPath())
+    if (path == storage::iCloudPath())
         return doICloudListing(path);
     return doFolderListing(path);
 }
 
-ItemRecords vt_Searcher::doComputerList()
+ItemRecords search::doComputerList()
 {
     // The empty path, sent back as search_dir, asks for the roots.
     ItemRecord computer;
     computer.dir = true;
-    computer.display = vt_SimpleUtils::computerName();
+    computer.display = storage::computerName();
     // A store that cannot be read says nothing about the password: the key is left out.
     const ls_Keychain::ReadResult password =
-        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+        ls_Keychain::stringForKey(storage::keyForComputerPassword());
     computer.pwordRequired =
         password.status == ls_Keychain::ReadResult::Status::Found && !password.value.isEmpty();
     return {computer};
 }
 
-ItemRecords vt_Searcher::doRoots()
+ItemRecords search::doRoots()
 {
     ItemRecords roots;
-    const QStringList rootPaths = vt_FileUtils::homeVolumePaths();
+    const QStringList rootPaths = storage::homeVolumePaths();
     for (const QString& root : rootPaths) {
         // A standard folder the user never made has nothing to show.
         if (paths::existsAtPath(root))
@@ -95,7 +98,7 @@ ItemRecords vt_Searcher::doRoots()
     return roots;
 }
 
-ItemRecords vt_Searcher::doFolderListing(const QString& path)
+ItemRecords search::doFolderListing(const QString& path)
 {
     // The names first; then the status calls, on several threads in a large folder (they
     // are most of a listing's time, and each waits on the file system alone); then the
@@ -142,7 +145,7 @@ ItemRecords vt_Searcher::doFolderListing(const QString& path)
     return listing;
 }
 
-ItemRecords vt_Searcher::doICloudListing(const QString& path)
+ItemRecords search::doICloudListing(const QString& path)
 {
     ItemRecords listing = doFolderListing(path);
     // App folders are named like com~apple~TextEdit: show the last part.
@@ -151,11 +154,11 @@ ItemRecords vt_Searcher::doICloudListing(const QString& path)
     return listing;
 }
 
-ItemRecords vt_Searcher::doIPhotoListing(const QString& path)
+ItemRecords search::doIPhotoListing(const QString& path)
 {
     // The library opens on its Masters folder; Masters and the folders directly inside it
     // list as folders; a folder two levels below Masters shows every image beneath it.
-    if (path == vt_FileUtils::iPhotoPath())
+    if (path == storage::iPhotoPath())
         return doFolderListing(paths::appendingPathComponent(path, kMasters));
     if (lastComponentIsMasters(path))
         return doFolderListing(path);
@@ -167,7 +170,7 @@ ItemRecords vt_Searcher::doIPhotoListing(const QString& path)
     return doFolderListing(path);
 }
 
-QStringList vt_Searcher::getSubFolders(const QString& path)
+QStringList search::getSubFolders(const QString& path)
 {
     const QString folder = path.isEmpty() ? QStringLiteral("/") : path;
     QStringList subFolders;

@@ -1,7 +1,7 @@
 // Turning the search texts of a request into one query string of the metadata query
 // language: typed text is cut into terms, each term becomes one parenthesised fragment, and
 // all fragments must hold.
-#include "service/vt_Searcher.h"
+#include "search/QueryBuilding.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QString appendTermFragments(QString query, const QString& typedStuff,
 {
     if (typedStuff.isEmpty())
         return query;
-    const QStringList terms = vt_Searcher::readSpaceAndQuoteDelimitedStringIntoArray(typedStuff);
+    const QStringList terms = search::readSpaceAndQuoteDelimitedStringIntoArray(typedStuff);
     for (const QString& term : terms)
         query = appendFragment(query, fragment(term));
     return query;
@@ -42,12 +42,12 @@ QString appendTermFragments(QString query, const QString& typedStuff,
 
 } // namespace
 
-QString vt_Searcher::trimWhiteStuff(const QString& text)
+QString search::trimWhiteStuff(const QString& text)
 {
     return text.trimmed();
 }
 
-QStringList vt_Searcher::readSpaceAndQuoteDelimitedStringIntoArray(const QString& typedStuff)
+QStringList search::readSpaceAndQuoteDelimitedStringIntoArray(const QString& typedStuff)
 {
     // A quote becomes an element of its own, so it also ends a word that touches it.
     QString spaced = typedStuff;
@@ -87,12 +87,12 @@ QStringList vt_Searcher::readSpaceAndQuoteDelimitedStringIntoArray(const QString
     return joined;
 }
 
-QString vt_Searcher::addFileNameSearch(const QString& query, const QString& typedStuff)
+QString search::addFileNameSearch(const QString& query, const QString& typedStuff)
 {
     return appendTermFragments(query, typedStuff, nameFragment);
 }
 
-QString vt_Searcher::addFileTypeSearch(const QString& query, const QString& fileType)
+QString search::addFileTypeSearch(const QString& query, const QString& fileType)
 {
     if (fileType.isEmpty())
         return query;
@@ -104,18 +104,18 @@ QString vt_Searcher::addFileTypeSearch(const QString& query, const QString& file
                                      QLatin1String("\" )"));
 }
 
-QString vt_Searcher::addAllSearch(const QString& query, const QString& typedStuff)
+QString search::addAllSearch(const QString& query, const QString& typedStuff)
 {
     return appendTermFragments(query, typedStuff, allAttributesFragment);
 }
 
-QString vt_Searcher::addSkipSystemFilesSearch(const QString& query)
+QString search::addSkipSystemFilesSearch(const QString& query)
 {
     return appendFragment(query, QStringLiteral("(kMDItemSupportFileType != MDSystemFile)"));
 }
 
-QString vt_Searcher::currentQueryString(const QString& fileType, const QString& name_search,
-                                        const QString& search_string)
+QString search::currentQueryString(const QString& fileType, const QString& name_search,
+                                   const QString& search_string)
 {
     QString query = addFileNameSearch(QString(), name_search);
     query = addFileTypeSearch(query, fileType);
@@ -123,7 +123,7 @@ QString vt_Searcher::currentQueryString(const QString& fileType, const QString& 
     return addSkipSystemFilesSearch(query);
 }
 
-bool vt_Searcher::excludeSpotlightPath(const QString& path)
+bool search::excludeSpotlightPath(const QString& path)
 {
     return path.contains(QLatin1String("/Library/Caches/"));
 }

@@ -1,11 +1,14 @@
 // Polishing the returned page of a search: where each item lies relative to the cloud
 // folder, whether it may be uploaded, where an identical copy already sits, and its
 // metadata line and preview size.
+#include "search/ResultPolishing.h"
+
 #include "platform/metadata/MDItem.h"
+#include "search/ItemMetadata.h"
+#include "search/UploadsMatchCache.h"
 #include "search/vt_FileCompareCache.h"
-#include "service/vt_Searcher.h"
+#include "storage/StorageRoots.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <array>
 
@@ -38,7 +41,7 @@ qsizetype componentCount(const QString& path)
 
 } // namespace
 
-bool vt_Searcher::okToUpload(const QString& path)
+bool search::okToUpload(const QString& path)
 {
     if (path.size() < 10)
         return false;
@@ -54,10 +57,10 @@ bool vt_Searcher::okToUpload(const QString& path)
     return !path.endsWith(QLatin1String("/System")) && !path.endsWith(QLatin1String("/Library"));
 }
 
-void vt_Searcher::polishResults(ItemRecords& items, const QString& storageRoot)
+void search::polishResults(ItemRecords& items, const QString& storageRoot)
 {
     refreshMatchedFilesCache(false);
-    const QString dropboxFolder = vt_FileUtils::dropBoxFolderGET(storageRoot);
+    const QString dropboxFolder = storage::dropBoxFolderGET(storageRoot);
     // A match counts only inside the Dropbox folder, so without one nothing is looked up.
     vt_FileCompareCache* const matches =
         dropboxFolder.isEmpty() || storageRoot.isEmpty() ? nullptr : getCompareCache(storageRoot);

@@ -1,12 +1,19 @@
 // The search request: picks the list (computer list, listing or metadata search), cuts out
 // the requested page, polishes it and adds the result keys with the computer's fields.
+#include "search/SearchRequest.h"
+
 #include "search/DirectoryScan.h"
 #include "search/FinderOrder.h"
+#include "search/Listings.h"
 #include "search/Paging.h"
-#include "service/vt_Searcher.h"
+#include "search/ResultPolishing.h"
+#include "search/SpotlightSearch.h"
+#include "storage/AppVersion.h"
+#include "storage/ComputerIdentity.h"
+#include "storage/DataFolderLayout.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
+#include "utils/JsonFiles.h"
 
 #include <QJsonArray>
 
@@ -21,7 +28,7 @@ QString textOf(const QJsonObject& request, const char* key)
 
 } // namespace
 
-void vt_Searcher::handleSearchRequest(QJsonObject& request)
+void search::handleSearchRequest(QJsonObject& request)
 {
     const QString searchDir = textOf(request, "search_dir");
     const QString fileType = textOf(request, "file_type");
@@ -67,13 +74,12 @@ void vt_Searcher::handleSearchRequest(QJsonObject& request)
         QJsonArray::fromStringList(computerList ? QStringList() : getSubFolders(searchDir)));
 
     // The same values as the computer info file's fields of these names.
-    request.insert(QLatin1String("computer_name"), vt_SimpleUtils::computerName());
-    request.insert(QLatin1String("last_updated"), vt_FileUtils::JSONDate(Clock::currentDateTime()));
+    request.insert(QLatin1String("computer_name"), storage::computerName());
+    request.insert(QLatin1String("last_updated"), jsonfiles::JSONDate(Clock::currentDateTime()));
     request.insert(QLatin1String("platform"), QLatin1String("osx"));
-    request.insert(QLatin1String("dropbox_path"), vt_FileUtils::dropBoxFolderGET(storageRoot));
+    request.insert(QLatin1String("dropbox_path"), storage::dropBoxFolderGET(storageRoot));
     request.insert(QLatin1String("uploads_folder"),
-                   storageRoot.isEmpty()
-                       ? QString()
-                       : vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot));
-    request.insert(QLatin1String("app_version"), vt_FileUtils::getAppVersionString());
+                   storageRoot.isEmpty() ? QString()
+                                         : storage::getDefaultDropBoxUploadsFolder(storageRoot));
+    request.insert(QLatin1String("app_version"), storage::getAppVersionString());
 }

@@ -1,7 +1,10 @@
 // Running a search through the metadata query service below one folder.
+#include "search/SpotlightSearch.h"
+
 #include "platform/metadata/MDAttributes.h"
 #include "platform/metadata/MDQuery.h"
-#include "service/vt_Searcher.h"
+#include "search/ItemRecords.h"
+#include "search/QueryBuilding.h"
 #include "utils/NativePaths.h"
 #include "utils/PathRules.h"
 
@@ -12,8 +15,8 @@ constexpr int kMaxSearchResults = 600;
 
 } // namespace
 
-ItemRecords vt_Searcher::doSpotlightSearch(const QString& folder, const QString& fileType,
-                                           const QString& name_search, const QString& search_string)
+ItemRecords search::doSpotlightSearch(const QString& folder, const QString& fileType,
+                                      const QString& name_search, const QString& search_string)
 {
     const QString scope = folder.isEmpty() ? QStringLiteral("/") : paths::expandTilde(folder);
     // A relative folder would name one below the agent's working directory, and its hits

@@ -1,9 +1,11 @@
 // The process-wide registry of uploads match caches, one per storage root, and their
 // refresh: at most once a minute unless a copy into an uploads folder forces it.
+#include "search/UploadsMatchCache.h"
+
 #include "search/vt_FileCompareCache.h"
-#include "service/vt_Searcher.h"
+#include "storage/DataFolderLayout.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QHash>
 #include <QMutex>
@@ -22,7 +24,7 @@ std::atomic<double> lastDone{0.0};
 
 } // namespace
 
-vt_FileCompareCache* vt_Searcher::getCompareCache(const QString& storageRoot)
+vt_FileCompareCache* search::getCompareCache(const QString& storageRoot)
 {
     static QMutex registryLock;
     // Caches live until the process ends (their builds may still run at exit), so neither
@@ -35,13 +37,13 @@ vt_FileCompareCache* vt_Searcher::getCompareCache(const QString& storageRoot)
     return cache;
 }
 
-void vt_Searcher::refreshMatchedFilesCache(bool force)
+void search::refreshMatchedFilesCache(bool force)
 {
     if (!force && std::abs(Clock::now() - lastDone.load()) <= kRefreshIntervalSeconds)
         return;
-    const QStringList storageRoots = vt_FileUtils::storageFoldersDropBoxGDriveEtc();
+    const QStringList storageRoots = storage::storageFoldersDropBoxGDriveEtc();
     for (const QString& storageRoot : storageRoots) {
-        const QString uploads = vt_FileUtils::getDefaultDropBoxUploadsFolderROOT(storageRoot);
+        const QString uploads = storage::getDefaultDropBoxUploadsFolderROOT(storageRoot);
         getCompareCache(storageRoot)->setCachedFolders({uploads});
     }
     QThread::msleep(kHeadStartMilliseconds);

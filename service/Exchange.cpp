@@ -1,9 +1,12 @@
 #include "service/Exchange.h"
 
+#include "service/RequestCycle.h"
+#include "service/RequestEncryption.h"
+#include "service/RunQueue.h"
 #include "service/ServiceLog.h"
-#include "service/vt_Searcher.h"
+#include "storage/ComputerIdentity.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
+#include "utils/JsonFiles.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>
@@ -62,7 +65,7 @@ QString fieldText(const QJsonValue& value)
 
 QString sessionsEnvelope(const QStringList& sessionNames)
 {
-    return vt_FileUtils::base64URLSafeZlibJSON(QJsonArray::fromStringList(sessionNames))
+    return jsonfiles::base64URLSafeZlibJSON(QJsonArray::fromStringList(sessionNames))
         .value_or(QString());
 }
 
@@ -124,7 +127,7 @@ void handleReplyBody(const QByteArray& body, int statusCode)
         }
         return;
     }
-    vt_Searcher::runRequests(document.object().value(QLatin1String("requests")));
+    service::runRequests(document.object().value(QLatin1String("requests")));
 }
 
 // True, with a log line, for a reply body of more bytes than are kept.
@@ -150,8 +153,8 @@ void postAgainLater(Attempt attempt)
     const int pauseMs = kFirstRepeatPauseMs << (attempt.number - 1);
     ++attempt.number;
     QTimer::singleShot(pauseMs, QCoreApplication::instance(), [attempt]() mutable {
-        const std::optional<vt_Searcher::SessionTable> sessions =
-            vt_Searcher::isUserActivelyUsingUs(attempt.storageRoot);
+        const std::optional<service::SessionTable> sessions =
+            service::isUserActivelyUsingUs(attempt.storageRoot);
         if (!sessions)
             return;
         for (auto& [key, value] : attempt.post.fields) {
@@ -278,13 +281,13 @@ ExchangePost exchangePostFor(const std::optional<QJsonObject>& result,
                     fields.append({name, fieldText(result->value(name))});
             }
             fields.append(
-                {QStringLiteral("result_encrypted"), vt_Searcher::encryptResult(*result, rawData)});
+                {QStringLiteral("result_encrypted"), service::encryptResult(*result, rawData)});
             endpoint += QStringLiteral("_encrypted");
-        } else if (const auto envelope = vt_FileUtils::base64URLSafeZlibJSON(*result)) {
+        } else if (const auto envelope = jsonfiles::base64URLSafeZlibJSON(*result)) {
             fields.append({QStringLiteral("result"), *envelope});
         }
     }
-    fields.append({QStringLiteral("computer_id"), vt_FileUtils::getComputerUUID()});
+    fields.append({QStringLiteral("computer_id"), storage::getComputerUUID()});
     fields.append({QStringLiteral("os_sessions"), sessionsEnvelope(sessionNames)});
     return {QUrl(endpoint), fields, result ? Kind::Result : Kind::Poll};
 }

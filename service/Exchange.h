@@ -34,7 +34,7 @@ ExchangePost exchangePostFor(const std::optional<QJsonObject>& result,
 // Sends the post for the storage root and returns at once; may be called from any thread.
 // On the main thread, where the network manager lives, the exchange waits for a free slot
 // (ExchangeScheduler). The reply body is parsed on a background thread and its `requests`
-// handed to vt_Searcher::runRequests. A transport failure or a body that is not a JSON
+// handed to service::runRequests. A transport failure or a body that is not a JSON
 // object logs "Error status code: %d\n" on the main thread, with the HTTP status or 0 when
 // no complete response was read. Transport failures are: no connection, a connection that
 // breaks off, exchangeTimeoutSeconds without bytes moving, exchangeDeadlineSeconds in all,

@@ -1,11 +1,13 @@
 // The request service: the poll and stale-session timers, activity tracking and the
 // exchange of each storage root with the request server.
+#include "service/RequestCycle.h"
+
 #include "platform/notifications/NotificationCenter.h"
+#include "search/UploadsMatchCache.h"
 #include "service/Exchange.h"
 #include "service/ServiceNotifications.h"
-#include "service/vt_Searcher.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -44,7 +46,7 @@ const void* searcherClassObject()
     return &kSearcherClassTag;
 }
 
-void vt_Searcher::initializeThings()
+void service::initializeThings()
 {
     if (gDoneThis.exchange(true))
         return;
@@ -52,20 +54,20 @@ void vt_Searcher::initializeThings()
                         checkForUserHungUp);
     startRepeatingTimer("vantree.service.pollTimer", kPollIntervalMs,
                         postResultAndGetMoreRequestsTimer);
-    refreshMatchedFilesCache(false);
+    search::refreshMatchedFilesCache(false);
 }
 
-void vt_Searcher::postResultAndGetMoreRequestsTimer()
+void service::postResultAndGetMoreRequestsTimer()
 {
     // One poll per root and tick; a poll that finds no free slot waits, and a later one
     // takes its place (sendExchange).
-    for (const QString& storageRoot : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+    for (const QString& storageRoot : storage::storageFoldersDropBoxGDriveEtc())
         postResultAndGetMoreRequests(std::nullopt, storageRoot, std::nullopt);
 }
 
-void vt_Searcher::postResultAndGetMoreRequests(const std::optional<QJsonObject>& result,
-                                               const QString& inStorage,
-                                               const std::optional<QByteArray>& rawData)
+void service::postResultAndGetMoreRequests(const std::optional<QJsonObject>& result,
+                                           const QString& inStorage,
+                                           const std::optional<QByteArray>& rawData)
 {
     if (isNeverPosted(result))
         return;
@@ -76,8 +78,7 @@ void vt_Searcher::postResultAndGetMoreRequests(const std::optional<QJsonObject>&
     sendExchange(exchangePostFor(result, sessions->keys(), rawData), inStorage);
 }
 
-std::optional<vt_Searcher::SessionTable>
-vt_Searcher::isUserActivelyUsingUs(const QString& storageRoot)
+std::optional<service::SessionTable> service::isUserActivelyUsingUs(const QString& storageRoot)
 {
     std::optional<SessionTable> sessions = get_sessions(storageRoot, false);
     if (!sessions)
@@ -90,12 +91,12 @@ vt_Searcher::isUserActivelyUsingUs(const QString& storageRoot)
     return sessions;
 }
 
-bool vt_Searcher::sActive()
+bool service::sActive()
 {
     return Clock::now() - gLastSessionActive.load() <= kActiveForSeconds;
 }
 
-QString vt_Searcher::statusString()
+QString service::statusString()
 {
     return sActive() ? QStringLiteral("active") : QStringLiteral("idle");
 }

@@ -1,22 +1,25 @@
 // The key string shared with the web application, the decryption of encrypted requests and
 // the encryption of their results. Nothing is cached: the password is read afresh at every
 // use, so a changed password takes effect with the next request.
+#include "service/RequestEncryption.h"
+
 #include "platform/keychain/ls_Keychain.h"
 #include "service/AesCipher.h"
 #include "service/vt_Searcher.h"
+#include "storage/ComputerIdentity.h"
 #include "utils/AgentSettings.h"
 #include "utils/Base64.h"
-#include "utils/vt_FileUtils.h"
+#include "utils/JsonFiles.h"
 
 #include <QJsonDocument>
 
-std::optional<QString> vt_Searcher::encryptionKey()
+std::optional<QString> service::encryptionKey()
 {
     const ls_Keychain::ReadResult password =
-        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+        ls_Keychain::stringForKey(storage::keyForComputerPassword());
     if (password.failed())
         return std::nullopt;
-    return vt_FileUtils::getComputerUUID() + QLatin1String(protocol::kKeyStringSeparator) +
+    return storage::getComputerUUID() + QLatin1String(protocol::kKeyStringSeparator) +
            password.textOrEmpty();
 }
 
@@ -32,7 +35,7 @@ std::optional<QJsonObject> decryptedContent(const QJsonObject& request)
         dataWithBase64EncodedString_URL_SAFE(encrypted.toString());
     if (!ciphertext)
         return std::nullopt;
-    const std::optional<QString> key = vt_Searcher::encryptionKey();
+    const std::optional<QString> key = service::encryptionKey();
     if (!key)
         return std::nullopt;
     const std::optional<QByteArray> plaintext = decryptWithString(*ciphertext, *key);
@@ -46,27 +49,26 @@ std::optional<QJsonObject> decryptedContent(const QJsonObject& request)
 
 } // namespace
 
-void vt_Searcher::decryptRequest()
+void service::decryptRequest(vt_Searcher& operation)
 {
-    QJsonObject request = theRequest();
+    QJsonObject request = operation.theRequest();
     const std::optional<QJsonObject> content = decryptedContent(request);
     if (!content) {
         request.insert(QLatin1String("request_decrypted_ok"), false);
-        setTheRequest(request);
+        operation.setTheRequest(request);
         return;
     }
     for (auto member = content->begin(); member != content->end(); ++member)
         request.insert(member.key(), member.value());
     request.insert(QLatin1String("request_decrypted_ok"), true);
     request.insert(QLatin1String("encrypt_reply"), true);
-    setTheRequest(request);
+    operation.setTheRequest(request);
 }
 
-QString vt_Searcher::encryptResult(const QJsonObject& result,
-                                   const std::optional<QByteArray>& rawData)
+QString service::encryptResult(const QJsonObject& result, const std::optional<QByteArray>& rawData)
 {
     static const QString kFailed = QStringLiteral("failedencryption");
-    const QByteArray plaintext = rawData ? *rawData : vt_FileUtils::JSONDataFromObj(result);
+    const QByteArray plaintext = rawData ? *rawData : jsonfiles::JSONDataFromObj(result);
     const std::optional<QString> key = encryptionKey();
     if (!key)
         return kFailed;

@@ -1,11 +1,17 @@
 // Running one request: the storage root of its session, the password gate, the handler of
 // its type, and the result posted back through the request cycle.
+#include "service/RequestOperation.h"
+
+#include "service/RequestCycle.h"
+#include "service/RequestEncryption.h"
 #include "service/RequestLogText.h"
 #include "service/ServiceLog.h"
+#include "service/SessionFiles.h"
 #include "service/vt_Searcher.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
+#include "utils/Digest.h"
+#include "utils/JsonFiles.h"
 
 #include <openssl/crypto.h>
 
@@ -55,45 +61,45 @@ bool constantTimeEquals(const QString& left, const QString& right)
 
 } // namespace
 
-void vt_Searcher::main()
+void service::main(vt_Searcher& operation)
 {
-    const std::optional<QString> storageRoot = getStorage_path();
-    QJsonObject request = theRequest();
+    const std::optional<QString> storageRoot = getStorage_path(operation);
+    QJsonObject request = operation.theRequest();
     if (!storageRoot) {
         qCInfo(lcService, "no session found for %s", qUtf8Printable(requestTextForLog(request)));
         return;
     }
     request.insert(QLatin1String("vantree_folder"), *storageRoot);
-    setTheRequest(request);
+    operation.setTheRequest(request);
 
-    if (!passwordOK_OrRootInfo()) {
-        handleRequestIfWrongPassword(*storageRoot);
-        setTheRequest(QJsonObject());
+    if (!passwordOK_OrRootInfo(operation)) {
+        handleRequestIfWrongPassword(operation, *storageRoot);
+        operation.setTheRequest(QJsonObject());
         return;
     }
 
     const QString requestType = textMember(request, "request_type");
     if (const Handler handler = handlerFor(requestType))
-        (this->*handler)(request);
+        (operation.*handler)(request);
     else
         qCInfo(lcService, "unknown request type found, %s", qUtf8Printable(requestType));
 
-    request.insert(QLatin1String("search_date"), vt_FileUtils::JSONDate(Clock::currentDateTime()));
-    setTheRequest(request);
-    postResultAndGetMoreRequests(request, *storageRoot, outRawData());
-    setTheRequest(QJsonObject());
+    request.insert(QLatin1String("search_date"), jsonfiles::JSONDate(Clock::currentDateTime()));
+    operation.setTheRequest(request);
+    postResultAndGetMoreRequests(request, *storageRoot, operation.outRawData());
+    operation.setTheRequest(QJsonObject());
 }
 
-std::optional<QString> vt_Searcher::getStorage_path() const
+std::optional<QString> service::getStorage_path(const vt_Searcher& operation)
 {
-    return getStorage_path(textMember(theRequest(), "os_session"));
+    return getStorage_path(textMember(operation.theRequest(), "os_session"));
 }
 
-std::optional<QString> vt_Searcher::getStorage_path(const QString& sessionName)
+std::optional<QString> service::getStorage_path(const QString& sessionName)
 {
     if (sessionName.isEmpty())
         return std::nullopt;
-    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc()) {
+    for (const QString& root : storage::storageFoldersDropBoxGDriveEtc()) {
         const std::optional<SessionTable> sessions = get_sessions(root, false);
         if (sessions && sessions->contains(sessionName))
             return root;
@@ -102,9 +108,9 @@ std::optional<QString> vt_Searcher::getStorage_path(const QString& sessionName)
     return std::nullopt;
 }
 
-bool vt_Searcher::passwordOK_OrRootInfo() const
+bool service::passwordOK_OrRootInfo(const vt_Searcher& operation)
 {
-    const QJsonObject request = theRequest();
+    const QJsonObject request = operation.theRequest();
     const QString requestType = textMember(request, "request_type");
 
     // The computer list, which also tells the web application whether a password is set.
@@ -122,21 +128,21 @@ bool vt_Searcher::passwordOK_OrRootInfo() const
     return !proof.isEmpty() && pword_hashOK(proof);
 }
 
-bool vt_Searcher::pword_hashOK(const QString& proof) const
+bool service::pword_hashOK(const QString& proof)
 {
     const std::optional<QString> key = encryptionKey();
     if (!key)
         return false;
-    return constantTimeEquals(proof, vt_SimpleUtils::sha256Hex(*key));
+    return constantTimeEquals(proof, digest::sha256Hex(*key));
 }
 
-void vt_Searcher::handleRequestIfWrongPassword(const QString& storageRoot)
+void service::handleRequestIfWrongPassword(vt_Searcher& operation, const QString& storageRoot)
 {
-    QJsonObject request = theRequest();
+    QJsonObject request = operation.theRequest();
     const QString requestType = textMember(request, "request_type");
     if (requestType != QLatin1String("search") && requestType != QLatin1String("encrypted"))
         return;
     request.insert(QLatin1String("auth_error"), QStringLiteral("auth_pword_failed"));
-    setTheRequest(request);
-    postResultAndGetMoreRequests(request, storageRoot, outRawData());
+    operation.setTheRequest(request);
+    postResultAndGetMoreRequests(request, storageRoot, operation.outRawData());
 }

@@ -18,7 +18,7 @@ int queuePriorityForRequestType(const QString& requestType)
     return requestType == QLatin1String("search") ? kSearchPriority : kNormalPriority;
 }
 
-QThreadPool* vt_Searcher::opQ()
+QThreadPool* service::opQ()
 {
     // A function-local static is initialised exactly once even when several threads ask
     // first at the same time. The pool lives as long as the process: operations may still
@@ -31,7 +31,7 @@ QThreadPool* vt_Searcher::opQ()
     return queue;
 }
 
-void vt_Searcher::runRequests(const QJsonValue& requests)
+void service::runRequests(const QJsonValue& requests)
 {
     // Anything but an array (missing, null, an object) means no work.
     const QJsonArray elements = requests.toArray();

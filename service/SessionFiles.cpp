@@ -1,14 +1,17 @@
 // Session files: the web application keeps one file per live web session directly in a
 // storage root's sessions folder; the service lists them to decide whether to poll and
 // deletes the ones that have gone stale.
+#include "service/SessionFiles.h"
+
 #include "platform/workspace/Workspace.h"
 #include "service/ServiceLog.h"
-#include "service/vt_Searcher.h"
+#include "storage/DataFolderLayout.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
 #include "utils/DirectoryReader.h"
+#include "utils/JsonFiles.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QFile>
 #include <QHash>
@@ -203,13 +206,13 @@ QList<SessionFile> liveSessionFiles(const QString& folder)
 
 QString sessionsFolder(const QString& storageRoot)
 {
-    return storageRoot.isEmpty() ? QString() : vt_FileUtils::getSessionsFolderPath(storageRoot);
+    return storageRoot.isEmpty() ? QString() : storage::getSessionsFolderPath(storageRoot);
 }
 
 } // namespace
 
-std::optional<vt_Searcher::SessionTable> vt_Searcher::get_sessions(const QString& storageRoot,
-                                                                   bool readSessionFiles)
+std::optional<service::SessionTable> service::get_sessions(const QString& storageRoot,
+                                                           bool readSessionFiles)
 {
     // Every caller asks for names and locations only; the files' contents are not read.
     Q_UNUSED(readSessionFiles);
@@ -226,13 +229,13 @@ std::optional<vt_Searcher::SessionTable> vt_Searcher::get_sessions(const QString
     return table;
 }
 
-void vt_Searcher::checkForUserHungUp()
+void service::checkForUserHungUp()
 {
-    for (const QString& storageRoot : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+    for (const QString& storageRoot : storage::storageFoldersDropBoxGDriveEtc())
         eraseOldOSSessions(storageRoot);
 }
 
-void vt_Searcher::eraseOldOSSessions(const QString& storageRoot)
+void service::eraseOldOSSessions(const QString& storageRoot)
 {
     const QString folder = sessionsFolder(storageRoot);
     if (folder.isEmpty())
@@ -245,8 +248,8 @@ void vt_Searcher::eraseOldOSSessions(const QString& storageRoot)
         // A missing or unusable date reads as 0, the epoch: such a file is always stale, and
         // so is one that cannot be read (no regular file, or far too large).
         const QString path = file.path(folder);
-        const QJsonObject content = vt_FileUtils::readJsonFileMutableDictionary(path);
-        const double date = vt_FileUtils::dateFromJSON(content.value(QLatin1String("date")));
+        const QJsonObject content = jsonfiles::readJsonFileMutableDictionary(path);
+        const double date = jsonfiles::dateFromJSON(content.value(QLatin1String("date")));
         if (std::fabs(now - date) > kStaleSessionSeconds)
             QFile::remove(path); // a failure is retried by the next tick
     }

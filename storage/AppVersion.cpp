@@ -3,7 +3,6 @@
 #include "storage/AppVersion.h"
 
 #include "BuildInfo.h"
-#include "utils/vt_FileUtils.h"
 
 namespace app_version {
 
@@ -17,7 +16,7 @@ QString chooseVersionString(const QString& shortVersion, const QString& bundleVe
 
 } // namespace app_version
 
-QString vt_FileUtils::getAppVersionString()
+QString storage::getAppVersionString()
 {
     static const QString version = app_version::chooseVersionString(
         QStringLiteral(VANTREE_VERSION_STRING),

@@ -10,3 +10,11 @@ namespace app_version {
 QString chooseVersionString(const QString& shortVersion, const QString& bundleVersion);
 
 } // namespace app_version
+
+namespace storage {
+
+// The short version, or the bundle version when the short one is missing or 21
+// characters or longer.
+QString getAppVersionString();
+
+} // namespace storage

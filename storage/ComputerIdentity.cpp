@@ -1,12 +1,12 @@
 // Computer identity: the platform UUID, the computer identifier kept in the user defaults,
 // the names formed from them, random identifier texts and the computer name.
+#include "storage/ComputerIdentity.h"
+
 #include "platform/machine/MachineInfo.h"
 #include "platform/random/SecureRandom.h"
 #include "platform/settings/UserDefaults.h"
 #include "storage/StorageLog.h"
 #include "utils/Base64.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QMutex>
 #include <QUuid>
@@ -23,29 +23,29 @@ QString storedComputerID(const QString& key)
 
 } // namespace
 
-QString vt_FileUtils::getPlatformUUID()
+QString storage::getPlatformUUID()
 {
     // A function-local static is initialised exactly once, even with concurrent first callers.
     static const QString platformUUID = [] {
         if (const auto uuid = machine_info::platformUUID())
             return *uuid;
         qCInfo(lcStorage, "failed to get UUID, using computer name");
-        return vt_SimpleUtils::computerName();
+        return storage::computerName();
     }();
     return platformUUID;
 }
 
-QString vt_FileUtils::prefsKeyForComputerID()
+QString storage::prefsKeyForComputerID()
 {
     return QStringLiteral("ComputerUUID_") + getPlatformUUID();
 }
 
-QString vt_FileUtils::keyForComputerPassword()
+QString storage::keyForComputerPassword()
 {
     return QStringLiteral("computer_password_") + getPlatformUUID();
 }
 
-QString vt_FileUtils::getComputerUUID()
+QString storage::getComputerUUID()
 {
     const QString key = prefsKeyForComputerID();
     const QString stored = storedComputerID(key);
@@ -59,12 +59,12 @@ QString vt_FileUtils::getComputerUUID()
     return storedComputerID(key);
 }
 
-QString vt_FileUtils::storedComputerUUID()
+QString storage::storedComputerUUID()
 {
     return storedComputerID(prefsKeyForComputerID());
 }
 
-QString vt_FileUtils::randomURLSafeString()
+QString storage::randomURLSafeString()
 {
     if (const auto bytes = randomDataOfLength(24))
         return base64Encoding_URL_SAFE(*bytes);
@@ -73,7 +73,7 @@ QString vt_FileUtils::randomURLSafeString()
     return UUIDString();
 }
 
-std::optional<QByteArray> vt_FileUtils::randomDataOfLength(int count)
+std::optional<QByteArray> storage::randomDataOfLength(int count)
 {
     QByteArray bytes(qMax(count, 0), Qt::Uninitialized);
     int error = 0;
@@ -85,7 +85,7 @@ std::optional<QByteArray> vt_FileUtils::randomDataOfLength(int count)
     return bytes;
 }
 
-QString vt_FileUtils::UUIDString()
+QString storage::UUIDString()
 {
     const QUuid uuid = QUuid::createUuid();
     if (uuid.isNull()) {
@@ -95,7 +95,7 @@ QString vt_FileUtils::UUIDString()
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString vt_SimpleUtils::computerName()
+QString storage::computerName()
 {
     const QString name = machine_info::sharingComputerName();
     return name.isEmpty() ? QStringLiteral("Your Mac") : name;

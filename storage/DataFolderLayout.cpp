@@ -1,9 +1,10 @@
 // The paths inside a storage root: the data folder with its sessions, marker file and
 // computers folder, and the uploads folder with one sub-folder per month. Folders are made
 // on demand; a folder that cannot be made still yields its path.
+#include "storage/DataFolderLayout.h"
+
 #include "utils/Clock.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QDir>
 
@@ -24,7 +25,7 @@ void makeFolderWhenMissing(const QString& folder)
 
 } // namespace
 
-QString vt_FileUtils::getDataFolderPath(const QString& storageRoot)
+QString storage::getDataFolderPath(const QString& storageRoot)
 {
     if (storageRoot.isEmpty())
         return QString();
@@ -33,14 +34,14 @@ QString vt_FileUtils::getDataFolderPath(const QString& storageRoot)
     return folder;
 }
 
-QString vt_FileUtils::getSessionsFolderPath(const QString& storageRoot)
+QString storage::getSessionsFolderPath(const QString& storageRoot)
 {
     if (storageRoot.isEmpty())
         return QString();
     return paths::appendingPathComponent(dataFolderPathOf(storageRoot), QStringLiteral("sessions"));
 }
 
-QString vt_FileUtils::getMarkerFilePath(const QString& storageRoot)
+QString storage::getMarkerFilePath(const QString& storageRoot)
 {
     if (storageRoot.isEmpty())
         return QString();
@@ -48,7 +49,7 @@ QString vt_FileUtils::getMarkerFilePath(const QString& storageRoot)
                                          QStringLiteral("sessions_are_here.json"));
 }
 
-QString vt_FileUtils::getRootsPath(const QString& storageRoot)
+QString storage::getRootsPath(const QString& storageRoot)
 {
     if (storageRoot.isEmpty())
         return QString();
@@ -58,7 +59,7 @@ QString vt_FileUtils::getRootsPath(const QString& storageRoot)
     return folder;
 }
 
-QString vt_FileUtils::getDefaultDropBoxUploadsFolderROOT(const QString& storageRoot)
+QString storage::getDefaultDropBoxUploadsFolderROOT(const QString& storageRoot)
 {
     if (storageRoot.isEmpty())
         return QString();
@@ -67,7 +68,7 @@ QString vt_FileUtils::getDefaultDropBoxUploadsFolderROOT(const QString& storageR
     return folder;
 }
 
-QString vt_FileUtils::getDefaultDropBoxUploadsFolder(const QString& storageRoot)
+QString storage::getDefaultDropBoxUploadsFolder(const QString& storageRoot)
 {
     const QString uploads = getDefaultDropBoxUploadsFolderROOT(storageRoot);
     if (uploads.isEmpty())
@@ -77,7 +78,7 @@ QString vt_FileUtils::getDefaultDropBoxUploadsFolder(const QString& storageRoot)
     return dated;
 }
 
-QString vt_FileUtils::getFileByDatePath(const QString& base)
+QString storage::getFileByDatePath(const QString& base)
 {
     if (base.isEmpty())
         return QString();

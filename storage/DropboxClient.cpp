@@ -1,5 +1,7 @@
 #include "storage/DropboxClient.h"
 
+#include "platform/workspace/RunningProcesses.h"
+
 namespace dropbox_client {
 
 namespace {

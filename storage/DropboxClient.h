@@ -3,7 +3,7 @@
 // headless agent and the command line give the same answer.
 #pragma once
 
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/RunningProcesses.h"
 
 #include <QStringList>
 
@@ -25,7 +25,7 @@ enum class State
 };
 
 // The state from the Dropbox folders and whether a client runs
-// (vt_FileUtils::isDropboxRunning).
+// (storage::isDropboxRunning).
 State state(const QStringList& dropboxFolders, bool clientRunning);
 
 // The state in words for reports: "running", "not running" or "no folder".

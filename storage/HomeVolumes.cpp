@@ -1,8 +1,11 @@
 // The places the browsing code treats specially: the roots an empty search folder lists,
 // the iPhoto library and the iCloud documents folder. Each call tests the disk again.
+#include "storage/HomeVolumes.h"
+
+#include "platform/workspace/MountTable.h"
 #include "platform/workspace/Workspace.h"
+#include "storage/StorageRoots.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ QString firstExisting(const QStringList& candidates)
 
 } // namespace
 
-QStringList vt_FileUtils::homeVolumePaths()
+QStringList storage::homeVolumePaths()
 {
     QStringList roots{paths::homeFolder()};
     appendWhenPresent(roots, workspace::documentsFolder());
@@ -47,14 +50,14 @@ QStringList vt_FileUtils::homeVolumePaths()
     return roots;
 }
 
-QString vt_FileUtils::iPhotoPath()
+QString storage::iPhotoPath()
 {
     // Linux has no iPhoto preferences to consult; only the standard library places count.
     return firstExisting({QStringLiteral("~/Pictures/iPhoto Library"),
                           QStringLiteral("~/Pictures/iPhoto Library.photolibrary")});
 }
 
-QString vt_FileUtils::iCloudPath()
+QString storage::iCloudPath()
 {
     return firstExisting({QStringLiteral("~/Library/Mobile Documents")});
 }

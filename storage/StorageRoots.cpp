@@ -2,16 +2,19 @@
 // files, the storage root inside each of them and inside ~/GDrive. Nothing is kept in
 // memory: every call reads the client's files and the disk again, and only the result of
 // the costly folder search is remembered, in the user default lastBestPath.
+#include "storage/StorageRoots.h"
+
 #include "platform/settings/UserDefaults.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/RunningProcesses.h"
+#include "storage/DataFolderLayout.h"
 #include "storage/DropboxClient.h"
 #include "storage/StorageLog.h"
 #include "utils/Clock.h"
 #include "utils/ConditionLog.h"
 #include "utils/DirectoryReader.h"
+#include "utils/JsonFiles.h"
 #include "utils/OutsideFiles.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,11 +61,11 @@ bool isDirectory(const QString& path)
 // unreadable or has no date.
 double markerDate(const QString& candidate)
 {
-    const QString marker = vt_FileUtils::getMarkerFilePath(candidate);
+    const QString marker = storage::getMarkerFilePath(candidate);
     if (!paths::existsAtPath(marker))
         return 0;
-    return vt_FileUtils::dateFromJSON(
-        vt_FileUtils::readJsonFileMutableDictionary(marker).value(QStringLiteral("date")));
+    return jsonfiles::dateFromJSON(
+        jsonfiles::readJsonFileMutableDictionary(marker).value(QStringLiteral("date")));
 }
 
 // The depth-first walk below the searched folder. Entries of each folder are taken in
@@ -163,15 +166,15 @@ QStringList linesOf(const QString& text)
 
 } // namespace
 
-std::optional<QJsonObject> vt_FileUtils::getDropboxInfoJSONDict()
+std::optional<QJsonObject> storage::getDropboxInfoJSONDict()
 {
     const QString accountFile = inHome(QStringLiteral(".dropbox/info.json"));
     if (!paths::existsAtPath(accountFile))
         return std::nullopt;
-    return readJsonFileMutableDictionary(accountFile);
+    return jsonfiles::readJsonFileMutableDictionary(accountFile);
 }
 
-std::optional<QString> vt_FileUtils::getHostFileContents()
+std::optional<QString> storage::getHostFileContents()
 {
     const outside_files::ReadResult hostFile = outside_files::readRegularFile(
         inHome(QStringLiteral(".dropbox/host.db")), kMaxHostFileSize);
@@ -184,7 +187,7 @@ std::optional<QString> vt_FileUtils::getHostFileContents()
     return text;
 }
 
-std::optional<QString> vt_FileUtils::dropboxPathOLD()
+std::optional<QString> storage::dropboxPathOLD()
 {
     const std::optional<QString> contents = getHostFileContents();
     if (!contents)
@@ -203,7 +206,7 @@ std::optional<QString> vt_FileUtils::dropboxPathOLD()
     return path;
 }
 
-void vt_FileUtils::digForDropboxFolders(QStringList& folders)
+void storage::digForDropboxFolders(QStringList& folders)
 {
     QDir home(paths::homeFolder());
     home.setNameFilters({QStringLiteral("Dropbox *")});
@@ -219,7 +222,7 @@ void vt_FileUtils::digForDropboxFolders(QStringList& folders)
     }
 }
 
-QStringList vt_FileUtils::dropBoxFolderGETAll()
+QStringList storage::dropBoxFolderGETAll()
 {
     QStringList folders;
     if (const std::optional<QJsonObject> accounts = getDropboxInfoJSONDict()) {
@@ -256,7 +259,7 @@ QStringList vt_FileUtils::dropBoxFolderGETAll()
     return folders;
 }
 
-QString vt_FileUtils::dropBoxFolderGET(const QString& path)
+QString storage::dropBoxFolderGET(const QString& path)
 {
     for (const QString& folder : dropBoxFolderGETAll()) {
         if (paths::isInsideFolder(path, folder))
@@ -266,7 +269,7 @@ QString vt_FileUtils::dropBoxFolderGET(const QString& path)
     return paths::existsAtPath(defaultFolder) ? defaultFolder : QString();
 }
 
-std::optional<QString> vt_FileUtils::findVantreeFolder(const QString& folder)
+std::optional<QString> storage::findVantreeFolder(const QString& folder)
 {
     const QString cached = UserDefaults::value(kLastBestPathKey).toString();
     if (paths::existsAtPath(cached))
@@ -287,12 +290,12 @@ std::optional<QString> vt_FileUtils::findVantreeFolder(const QString& folder)
     return search.best ? search.best : search.lastSeen;
 }
 
-void vt_FileUtils::resetVantreeFolderCache()
+void storage::resetVantreeFolderCache()
 {
     UserDefaults::remove(kLastBestPathKey);
 }
 
-std::optional<QString> vt_FileUtils::dropBoxFolderVanTree(const QString& dropboxFolder)
+std::optional<QString> storage::dropBoxFolderVanTree(const QString& dropboxFolder)
 {
     if (dropboxFolder.isEmpty())
         return std::nullopt;
@@ -305,7 +308,7 @@ std::optional<QString> vt_FileUtils::dropBoxFolderVanTree(const QString& dropbox
     return std::nullopt;
 }
 
-QStringList vt_FileUtils::dropBoxFolderVanTreeAll()
+QStringList storage::dropBoxFolderVanTreeAll()
 {
     QStringList roots;
     for (const QString& folder : dropBoxFolderGETAll()) {
@@ -315,7 +318,7 @@ QStringList vt_FileUtils::dropBoxFolderVanTreeAll()
     return roots;
 }
 
-std::optional<QString> vt_FileUtils::googleDriveFolder()
+std::optional<QString> storage::googleDriveFolder()
 {
     const QString folder = inHome(QStringLiteral("GDrive"));
     if (!paths::existsAtPath(folder))
@@ -323,7 +326,7 @@ std::optional<QString> vt_FileUtils::googleDriveFolder()
     return folder;
 }
 
-std::optional<QString> vt_FileUtils::googleDriveFolderVanTree(bool createWhenMissing)
+std::optional<QString> storage::googleDriveFolderVanTree(bool createWhenMissing)
 {
     const std::optional<QString> drive = googleDriveFolder();
     if (!drive)
@@ -334,7 +337,7 @@ std::optional<QString> vt_FileUtils::googleDriveFolderVanTree(bool createWhenMis
     return root;
 }
 
-QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc(bool createWhenMissing)
+QStringList storage::storageFoldersDropBoxGDriveEtc(bool createWhenMissing)
 {
     QStringList roots = dropBoxFolderVanTreeAll();
     if (const std::optional<QString> driveRoot = googleDriveFolderVanTree(createWhenMissing))
@@ -342,7 +345,7 @@ QStringList vt_FileUtils::storageFoldersDropBoxGDriveEtc(bool createWhenMissing)
     return roots;
 }
 
-bool vt_FileUtils::isDropboxRunning()
+bool storage::isDropboxRunning()
 {
     const QList<workspace::RunningProcess> processes = workspace::runningProcesses();
     return std::any_of(processes.begin(), processes.end(), dropbox_client::isClient);

@@ -1,11 +1,14 @@
 #include "storage/vt_ComputerRegistration.h"
 
 #include "platform/keychain/ls_Keychain.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/Trash.h"
+#include "storage/AppVersion.h"
+#include "storage/ComputerIdentity.h"
+#include "storage/DataFolderLayout.h"
+#include "storage/StorageRoots.h"
 #include "utils/Clock.h"
+#include "utils/JsonFiles.h"
 #include "utils/PathRules.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +45,7 @@ QJsonObject contentOf(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return {};
-    return vt_FileUtils::readJsonFileMutableDictionary(path);
+    return jsonfiles::readJsonFileMutableDictionary(path);
 }
 
 // When the entry was last written: its last_updated, else its own modification time (not
@@ -51,7 +54,7 @@ double fileDateOf(const QString& path, const QJsonObject& content)
 {
     const auto lastUpdated = content.constFind(QStringLiteral("last_updated"));
     if (lastUpdated != content.constEnd())
-        return vt_FileUtils::dateFromJSON(*lastUpdated);
+        return jsonfiles::dateFromJSON(*lastUpdated);
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return kUnknownFileDate;
@@ -67,7 +70,7 @@ void trash(const QString& path)
 bool passwordIsSet()
 {
     const ls_Keychain::ReadResult stored =
-        ls_Keychain::stringForKey(vt_FileUtils::keyForComputerPassword());
+        ls_Keychain::stringForKey(storage::keyForComputerPassword());
     return stored.status == ls_Keychain::ReadResult::Status::Found && !stored.value.isEmpty();
 }
 
@@ -75,12 +78,11 @@ QJsonObject computerInfo(const QString& storageRoot, const QString& computerId)
 {
     QJsonObject info{
         {QStringLiteral("computer_id"), computerId},
-        {QStringLiteral("computer_name"), vt_SimpleUtils::computerName()},
-        {QStringLiteral("last_updated"), vt_FileUtils::JSONDate(Clock::currentDateTime())},
-        {QStringLiteral("dropbox_path"), vt_FileUtils::dropBoxFolderGET(storageRoot)},
-        {QStringLiteral("uploads_folder"),
-         vt_FileUtils::getDefaultDropBoxUploadsFolder(storageRoot)},
-        {QStringLiteral("app_version"), vt_FileUtils::getAppVersionString()},
+        {QStringLiteral("computer_name"), storage::computerName()},
+        {QStringLiteral("last_updated"), jsonfiles::JSONDate(Clock::currentDateTime())},
+        {QStringLiteral("dropbox_path"), storage::dropBoxFolderGET(storageRoot)},
+        {QStringLiteral("uploads_folder"), storage::getDefaultDropBoxUploadsFolder(storageRoot)},
+        {QStringLiteral("app_version"), storage::getAppVersionString()},
         // The web application recognises this agent's files by this value.
         {QStringLiteral("platform"), QStringLiteral("osx")},
     };
@@ -93,8 +95,8 @@ QJsonObject computerInfo(const QString& storageRoot, const QString& computerId)
 
 void vt_ComputerRegistration::writeComputerInfoFileTo(const QString& storageRoot, bool checkOnly)
 {
-    const QString computersFolder = vt_FileUtils::getRootsPath(storageRoot);
-    const QString computerId = vt_FileUtils::getComputerUUID();
+    const QString computersFolder = storage::getRootsPath(storageRoot);
+    const QString computerId = storage::getComputerUUID();
     if (computersFolder.isEmpty() || computerId.isEmpty())
         return;
     const QString infoFile =
@@ -107,25 +109,25 @@ void vt_ComputerRegistration::writeComputerInfoFileTo(const QString& storageRoot
     getRidOfDuplicateComputerFiles(storageRoot);
     getRidOfDuplicateSessionsAreHereFiles(storageRoot);
 
-    vt_FileUtils::writeJsonFile(computerInfo(storageRoot, computerId), infoFile);
+    jsonfiles::writeJsonFile(computerInfo(storageRoot, computerId), infoFile);
 }
 
 void vt_ComputerRegistration::updateComputerInfo()
 {
-    vt_FileUtils::resetVantreeFolderCache();
-    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+    storage::resetVantreeFolderCache();
+    for (const QString& root : storage::storageFoldersDropBoxGDriveEtc())
         writeComputerInfoFileTo(root, false);
 }
 
 void vt_ComputerRegistration::ensureComputerInfo()
 {
-    for (const QString& root : vt_FileUtils::storageFoldersDropBoxGDriveEtc())
+    for (const QString& root : storage::storageFoldersDropBoxGDriveEtc())
         writeComputerInfoFileTo(root, true);
 }
 
 void vt_ComputerRegistration::getRidOfConflictedCopyFiles(const QString& storageRoot)
 {
-    const QString folder = vt_FileUtils::getRootsPath(storageRoot);
+    const QString folder = storage::getRootsPath(storageRoot);
     for (const QString& name : entriesOf(folder)) {
         if (name.size() >= kConflictedNameLength)
             trash(paths::appendingPathComponent(folder, name));
@@ -134,7 +136,7 @@ void vt_ComputerRegistration::getRidOfConflictedCopyFiles(const QString& storage
 
 void vt_ComputerRegistration::getRidOfOldComputerFiles(const QString& storageRoot)
 {
-    const QString folder = vt_FileUtils::getRootsPath(storageRoot);
+    const QString folder = storage::getRootsPath(storageRoot);
     const double now = Clock::now();
     for (const QString& name : entriesOf(folder)) {
         const QString path = paths::appendingPathComponent(folder, name);
@@ -154,7 +156,7 @@ void vt_ComputerRegistration::getRidOfDuplicateComputerFiles(const QString& stor
         QString computerName;
         double date;
     };
-    const QString folder = vt_FileUtils::getRootsPath(storageRoot);
+    const QString folder = storage::getRootsPath(storageRoot);
     QList<ComputerFile> named;
     for (const QString& name : entriesOf(folder)) {
         const QString path = paths::appendingPathComponent(folder, name);
@@ -177,7 +179,7 @@ void vt_ComputerRegistration::getRidOfDuplicateComputerFiles(const QString& stor
 
 void vt_ComputerRegistration::getRidOfDuplicateSessionsAreHereFiles(const QString& storageRoot)
 {
-    const QString folder = vt_FileUtils::getDataFolderPath(storageRoot);
+    const QString folder = storage::getDataFolderPath(storageRoot);
     for (const QString& name : entriesOf(folder)) {
         if (name.startsWith(kMarkerFilePrefix) && name != kMarkerFileName)
             trash(paths::appendingPathComponent(folder, name));

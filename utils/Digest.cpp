@@ -1,8 +1,8 @@
-#include "utils/vt_SimpleUtils.h"
+#include "utils/Digest.h"
 
 #include <openssl/evp.h>
 
-QString vt_SimpleUtils::sha256Hex(const QString& text)
+QString digest::sha256Hex(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     unsigned char digest[EVP_MAX_MD_SIZE];

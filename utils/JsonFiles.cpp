@@ -1,9 +1,10 @@
 // Encodings and JSON files: the payload envelope, the two written forms of JSON, JSON files
 // and the JSON date.
+#include "utils/JsonFiles.h"
+
 #include "utils/Base64.h"
 #include "utils/Logging.h"
 #include "utils/OutsideFiles.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,7 +50,7 @@ std::optional<QByteArray> zlibCompress(const QByteArray& input)
 
 } // namespace
 
-std::optional<QString> vt_FileUtils::base64URLSafeZlibJSON(const QJsonValue& value)
+std::optional<QString> jsonfiles::base64URLSafeZlibJSON(const QJsonValue& value)
 {
     const auto document = documentOf(value);
     if (!document)
@@ -60,13 +61,13 @@ std::optional<QString> vt_FileUtils::base64URLSafeZlibJSON(const QJsonValue& val
     return base64Encoding_URL_SAFE(*stream);
 }
 
-QByteArray vt_FileUtils::JSONDataFromObj(const QJsonValue& value)
+QByteArray jsonfiles::JSONDataFromObj(const QJsonValue& value)
 {
     const auto document = documentOf(value);
     return document ? document->toJson(QJsonDocument::Indented) : QByteArray();
 }
 
-void vt_FileUtils::writeJsonFile(const QJsonValue& value, const QString& fullPath)
+void jsonfiles::writeJsonFile(const QJsonValue& value, const QString& fullPath)
 {
     const auto document = documentOf(value);
     if (!document)
@@ -80,7 +81,7 @@ void vt_FileUtils::writeJsonFile(const QJsonValue& value, const QString& fullPat
     file.commit();
 }
 
-QJsonObject vt_FileUtils::readJsonFileMutableDictionary(const QString& path)
+QJsonObject jsonfiles::readJsonFileMutableDictionary(const QString& path)
 {
     // Other programs write these files: a FIFO, a device or a huge file yields an empty
     // object, without blocking and without reading more than the cap.
@@ -101,14 +102,14 @@ QJsonObject vt_FileUtils::readJsonFileMutableDictionary(const QString& path)
     return {};
 }
 
-double vt_FileUtils::JSONDate(const QDateTime& moment)
+double jsonfiles::JSONDate(const QDateTime& moment)
 {
     if (!moment.isValid())
         return 0;
     return double(moment.toMSecsSinceEpoch()) / 1000.0;
 }
 
-double vt_FileUtils::dateFromJSON(const QJsonValue& value)
+double jsonfiles::dateFromJSON(const QJsonValue& value)
 {
     double seconds = 0;
     if (value.isDouble()) {

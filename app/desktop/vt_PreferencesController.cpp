@@ -2,10 +2,10 @@
 
 #include "app/AgentStatus.h"
 #include "app/vt_AppDelegate.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/FileManager.h"
 #include "storage/vt_ComputerRegistration.h"
+#include "storage/vt_FileUtils.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

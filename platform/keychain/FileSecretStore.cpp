@@ -1,7 +1,8 @@
 // The password store of machines without a Secret Service: a JSON object from account to
 // secret in the agent's configuration folder, readable by its owner only and replaced
 // atomically, so a reader never sees half a file.
-#include "platform/keychain/SecretStore.h"
+#include "platform/keychain/FileSecretStore.h"
+
 #include "platform/keychain/ls_Keychain.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // replies), so every call here is asynchronous, run on a main context of this module's own
 // and bounded in time: on the deadline the call is cancelled and reported as a failure.
 // The caller serialises the calls, so one thread at a time owns the context.
-#include "platform/keychain/SecretStore.h"
+#include "platform/keychain/SecretServiceStore.h"
 
 #include <QByteArray>
 #include <algorithm>

@@ -1,6 +1,7 @@
-// The back ends of the password store: the Secret Service and the 0600 JSON file. Each
-// answers for one account's secret and explains a failure in plain text; the caller
-// (ls_Keychain) serialises the calls and writes the log lines.
+// The back ends of the password store: the Secret Service (SecretServiceStore.h) and the
+// 0600 JSON file (FileSecretStore.h). Each answers for one account's secret and explains a
+// failure in plain text; the caller (ls_Keychain) serialises the calls and writes the log
+// lines.
 #pragma once
 
 #include "platform/keychain/ls_Keychain.h"
@@ -40,12 +41,3 @@ struct SecretStoreWaits
 // waits (SecretStoreWaits{} restores the usual ones).
 void setSecretStore(std::unique_ptr<SecretStore> replacement);
 void setSecretStoreWaits(SecretStoreWaits waits);
-
-// The items of service "VantreeOSX" in the Secret Service of the session bus.
-std::unique_ptr<SecretStore> makeSecretServiceStore();
-// True when the session bus named by DBUS_SESSION_BUS_ADDRESS answers for
-// org.freedesktop.secrets within a few seconds.
-bool secretServiceAnswers();
-
-// $XDG_CONFIG_HOME/vantree/secrets.json, a JSON object from account to secret.
-std::unique_ptr<SecretStore> makeFileSecretStore();

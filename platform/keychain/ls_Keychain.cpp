@@ -1,5 +1,7 @@
 #include "platform/keychain/ls_Keychain.h"
 
+#include "platform/keychain/FileSecretStore.h"
+#include "platform/keychain/SecretServiceStore.h"
 #include "platform/keychain/SecretStore.h"
 #include "platform/settings/UserDefaults.h"
 

@@ -1,6 +1,7 @@
 // Opening URLs and revealing items: the desktop's file manager over D-Bus
 // (org.freedesktop.FileManager1), else the default handler of the parent folder.
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/FileManager.h"
+
 #include "utils/PathRules.h"
 
 #include <QDBusConnection>

@@ -1,7 +1,5 @@
 #include "platform/workspace/MountTable.h"
 
-#include "platform/workspace/Workspace.h"
-
 #include <QFile>
 #include <QSet>
 #include <mutex>

@@ -1,5 +1,5 @@
-// The mount table as the workspace reads it: which mount points of /proc/self/mountinfo
-// count as local volumes the user browses, and a replacement list for tests.
+// The mount table as the workspace reads it: the mounted local volumes, which mount points of
+// /proc/self/mountinfo count as local volumes the user browses, and a replacement list for tests.
 #pragma once
 
 #include <QByteArray>
@@ -7,6 +7,10 @@
 #include <functional>
 
 namespace workspace {
+
+// "/" and the mount points under /media, /run/media and /mnt of real (non-pseudo) file
+// systems, in /proc/self/mountinfo order.
+QStringList mountedLocalVolumes();
 
 // "/" and the mount points at or under /media, /run/media and /mnt of real (non-pseudo)
 // file systems, in the order of the mountinfo text, each once, escapes such as \040

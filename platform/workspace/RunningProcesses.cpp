@@ -1,6 +1,7 @@
 // Running applications: the executables and command lines of this user's processes, read
 // from /proc.
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/RunningProcesses.h"
+
 #include "utils/DirectoryReader.h"
 
 #include <QFile>

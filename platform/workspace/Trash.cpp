@@ -7,7 +7,8 @@
 // Items on the file system of the home Trash ($XDG_DATA_HOME/Trash) go there; items on
 // another volume go to that volume's own Trash ($topdir/.Trash/$uid or $topdir/.Trash-$uid),
 // whose records name the path relative to the volume's top folder.
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/Trash.h"
+
 #include "utils/Clock.h"
 
 #include <QDir>

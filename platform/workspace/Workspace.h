@@ -1,38 +1,13 @@
-// The desktop workspace as the agent uses it: mounted volumes, the Trash, running
-// processes, opening URLs, revealing items in the file manager, display names, hidden
-// entries and packages.
+// The desktop workspace as the agent uses it: display names, hidden entries, packages and
+// the user's standard folders. Mounted volumes (MountTable.h), the Trash (Trash.h), running
+// processes (RunningProcesses.h) and the file manager (FileManager.h) have headers of their
+// own.
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 namespace workspace {
-
-// "/" and the mount points under /media, /run/media and /mnt of real (non-pseudo) file
-// systems, in /proc/self/mountinfo order.
-QStringList mountedLocalVolumes();
-
-// Moves the item to the freedesktop.org Trash; answers false on failure.
-bool moveToTrash(const QString& path);
-
-// One of the user's running processes.
-struct RunningProcess
-{
-    QString executable;    // the path of /proc/PID/exe
-    QStringList arguments; // its command line, the program first (none when unreadable)
-};
-
-// The user's running processes.
-QList<RunningProcess> runningProcesses();
-
-// Opens the URL in the default browser or handler; answers false on failure.
-bool openUrl(const QUrl& url);
-
-// Shows the items selected in the file manager (org.freedesktop.FileManager1.ShowItems),
-// falling back to opening their parent folders.
-void revealInFileManager(const QStringList& paths);
 
 // The user-visible name of the item: its last path component.
 QString displayNameAtPath(const QString& path);

@@ -1,7 +1,7 @@
 #include "service/vt_Searcher.h"
+#include "storage/vt_SimpleUtils.h"
 #include "tests/support/TempHome.h"
 #include "utils/Clock.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QJsonArray>
 #include <QUrl>

@@ -8,10 +8,10 @@
 #include "platform/settings/UserDefaults.h"
 #include "service/ServiceNotifications.h"
 #include "service/vt_Searcher.h"
+#include "storage/vt_FileUtils.h"
 #include "tests/app/ShellFixture.h"
 #include "utils/AgentSettings.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // the field and rewriting the computer info files in every storage root.
 #include "app/desktop/vt_PreferencesController.h"
 #include "platform/keychain/ls_Keychain.h"
+#include "storage/vt_FileUtils.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/platform/keychain/PromptingStore.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QApplication>
 #include <QDir>

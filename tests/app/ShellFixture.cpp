@@ -1,8 +1,8 @@
 #include "tests/app/ShellFixture.h"
 
 #include "platform/keychain/ls_Keychain.h"
+#include "storage/vt_FileUtils.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QFile>
 #include <QJsonDocument>

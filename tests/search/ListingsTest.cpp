@@ -1,10 +1,10 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "service/vt_Searcher.h"
+#include "storage/vt_FileUtils.h"
+#include "storage/vt_SimpleUtils.h"
 #include "tests/search/CloudHome.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "service/Exchange.h"
 #include "service/vt_Searcher.h"
+#include "storage/vt_FileUtils.h"
 #include "tests/support/TempHome.h"
 #include "utils/AgentSettings.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/keychain/ls_Keychain.h"
+#include "storage/vt_FileUtils.h"
 #include "tests/support/FileStoreHome.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QCryptographicHash>
 #include <QString>

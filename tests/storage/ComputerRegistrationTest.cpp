@@ -1,10 +1,10 @@
 #include "platform/keychain/ls_Keychain.h"
 #include "platform/settings/UserDefaults.h"
 #include "storage/vt_ComputerRegistration.h"
+#include "storage/vt_FileUtils.h"
+#include "storage/vt_SimpleUtils.h"
 #include "tests/support/StorageFixtures.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "storage/vt_FileUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
 #include "utils/Clock.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QDateTime>
 #include <QDir>

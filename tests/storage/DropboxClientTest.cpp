@@ -2,6 +2,8 @@
 // processes, counting a client by its executable, its program or the script it runs.
 #include "storage/DropboxClient.h"
 
+#include "platform/workspace/RunningProcesses.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/workspace/MountTable.h"
+#include "storage/vt_FileUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
-#include "utils/vt_FileUtils.h"
 
 #include <gtest/gtest.h>
 

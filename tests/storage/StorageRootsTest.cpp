@@ -1,7 +1,7 @@
 #include "platform/settings/UserDefaults.h"
+#include "storage/vt_FileUtils.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StorageFixtures.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "platform/random/SecureRandom.h"
 #include "platform/settings/UserDefaults.h"
+#include "storage/vt_FileUtils.h"
+#include "storage/vt_SimpleUtils.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

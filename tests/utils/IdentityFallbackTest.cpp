@@ -1,10 +1,10 @@
 // Runs in a process of its own: the platform UUID is read once per process, and this test
 // needs that first read to find no machine id.
 #include "platform/settings/UserDefaults.h"
+#include "storage/vt_FileUtils.h"
+#include "storage/vt_SimpleUtils.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "utils/vt_FileUtils.h"
-#include "utils/vt_SimpleUtils.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

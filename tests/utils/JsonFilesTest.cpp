@@ -1,7 +1,7 @@
+#include "storage/vt_FileUtils.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "utils/Base64.h"
-#include "utils/vt_FileUtils.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "platform/metadata/scan/SearchScope.h"
 
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/MountTable.h"
 #include "utils/PathRules.h"
 
 #include <QDir>

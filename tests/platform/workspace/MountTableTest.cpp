@@ -1,6 +1,5 @@
 #include "platform/workspace/MountTable.h"
 
-#include "platform/workspace/Workspace.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/Trash.h"
+
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
 

@@ -1,5 +1,6 @@
 #include "platform/workspace/Workspace.h"
 
+#include "platform/workspace/RunningProcesses.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempHome.h"
 
