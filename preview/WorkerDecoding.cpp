@@ -2,6 +2,7 @@
 
 #include "platform/icons/Icons.h"
 #include "platform/metadata/extractors/FileReading.h"
+#include "platform/quicklook/DesktopThumbnail.h"
 #include "preview/PreviewMessages.h"
 
 #include <QFile>

@@ -1,4 +1,6 @@
-#include "platform/quicklook/ThumbnailSources.h"
+#include "platform/quicklook/DesktopThumbnail.h"
+
+#include "platform/quicklook/RasterThumbnail.h"
 #include "platform/thumbnailers/DesktopThumbnailers.h"
 
 #include <QBuffer>

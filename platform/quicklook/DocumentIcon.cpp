@@ -1,4 +1,4 @@
-#include "platform/quicklook/ThumbnailSources.h"
+#include "platform/quicklook/DocumentIcon.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,5 +1,7 @@
 // The first page of a PDF, drawn by the document module; no picture (the icon is used)
 // when the module is missing.
+#include "platform/quicklook/PdfThumbnail.h"
+
 #include "platform/documents/DocumentModule.h"
 #include "platform/quicklook/ThumbnailSources.h"
 

@@ -1,11 +1,16 @@
 #include "platform/quicklook/QuickLook.h"
 
-#include "platform/quicklook/ThumbnailSources.h"
+#include "platform/quicklook/DesktopThumbnail.h"
+#include "platform/quicklook/DocumentIcon.h"
+#include "platform/quicklook/PdfThumbnail.h"
+#include "platform/quicklook/RasterThumbnail.h"
+#include "platform/quicklook/SvgThumbnail.h"
+#include "platform/quicklook/TextThumbnail.h"
+#include "platform/quicklook/ThumbnailCache.h"
+#include "platform/quicklook/VideoThumbnail.h"
 
 #include <QMimeDatabase>
 #include <QMutex>
-#include <algorithm>
-#include <cmath>
 
 namespace quicklook {
 
@@ -91,30 +96,6 @@ std::shared_ptr<const Thumbnailer>& installedThumbnailer()
 }
 
 } // namespace
-
-namespace detail {
-
-QSize fittedSize(const QSizeF& size, const QSizeF& box)
-{
-    // Written so that NaN fails every test.
-    if (!(size.width() > 0 && size.height() > 0 && box.width() >= 1 && box.height() >= 1))
-        return QSize();
-    const double scale = std::min({1.0, box.width() / size.width(), box.height() / size.height()});
-    const auto side = [scale](double length, double limit) {
-        return int(std::clamp(std::round(length * scale), 1.0, std::floor(limit)));
-    };
-    return QSize(side(size.width(), box.width()), side(size.height(), box.height()));
-}
-
-QSize filledSize(const QSizeF& size, const QSizeF& box)
-{
-    if (!(size.width() > 0 && size.height() > 0 && box.width() >= 1 && box.height() >= 1))
-        return QSize();
-    const double scale = std::min(box.width() / size.width(), box.height() / size.height());
-    return fittedSize(size * scale, box);
-}
-
-} // namespace detail
 
 QMimeType typeOfOpenFile(QFile& contents, const QString& name)
 {

@@ -13,7 +13,6 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace quicklook {
 
@@ -74,12 +73,6 @@ bool readerOpensByName(const QMimeType& type);
 // cache entry when one is given and can be read, else by the reader of the file's type.
 Thumbnail thumbnailOfOpenFile(const OpenFile& file, QIODevice* cacheEntry, const QSizeF& maxSize,
                               bool iconMode);
-
-// Runs the installed desktop thumbnailer for the type on the file, for a picture that fills
-// the box: the PNG it wrote, undecoded. None when no thumbnailer takes the type or none can
-// be run, and also, with failed set, when it failed on the file (one it cannot read).
-std::optional<QByteArray> installedThumbnailPng(const QString& path, const QMimeType& type,
-                                                const QSizeF& box, bool& failed);
 
 // Whether a thumbnail of maxSize can be asked for at all: a box of at least one pixel
 // each way.

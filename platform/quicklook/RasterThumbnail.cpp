@@ -1,3 +1,5 @@
+#include "platform/quicklook/RasterThumbnail.h"
+
 #include "platform/metadata/extractors/ExifOrientation.h"
 #include "platform/quicklook/ThumbnailSources.h"
 

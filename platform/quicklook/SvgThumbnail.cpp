@@ -1,3 +1,5 @@
+#include "platform/quicklook/SvgThumbnail.h"
+
 #include "platform/quicklook/DrawingFile.h"
 #include "platform/quicklook/ThumbnailSources.h"
 

@@ -1,4 +1,4 @@
-#include "platform/quicklook/ThumbnailSources.h"
+#include "platform/quicklook/TextThumbnail.h"
 
 #include <QFile>
 #include <QFontMetricsF>

@@ -1,4 +1,6 @@
-#include "platform/quicklook/ThumbnailSources.h"
+#include "platform/quicklook/ThumbnailCache.h"
+
+#include "platform/quicklook/RasterThumbnail.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,3 +1,5 @@
+#include "platform/quicklook/VideoThumbnail.h"
+
 #include "platform/quicklook/ThumbnailSources.h"
 
 #include <QFile>

@@ -1,5 +1,9 @@
 // The document module's one exported symbol.
-#include "platform/documents/module/ModuleParts.h"
+#include "platform/documents/module/ModuleEntry.h"
+
+#include "platform/documents/module/PdfReading.h"
+#include "platform/documents/module/PdfRendering.h"
+#include "platform/documents/module/PhotoKeywordReading.h"
 
 extern "C" __attribute__((visibility("default"))) const documents::DocumentFunctions*
 vantree_document_functions()

@@ -1,5 +1,5 @@
 // Page count, first page size, keywords and text of a PDF, read with poppler.
-#include "platform/documents/module/ModuleParts.h"
+#include "platform/documents/module/PdfReading.h"
 
 #include <QRegularExpression>
 #include <mutex>

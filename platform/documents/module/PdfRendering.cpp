@@ -1,5 +1,7 @@
 // The first page of a PDF drawn with poppler, for the thumbnailer.
-#include "platform/documents/module/ModuleParts.h"
+#include "platform/documents/module/PdfRendering.h"
+
+#include "platform/documents/module/PdfReading.h"
 
 #include <poppler-qt6.h>
 

@@ -1,5 +1,5 @@
 // The keywords of a photo, read with exiv2.
-#include "platform/documents/module/ModuleParts.h"
+#include "platform/documents/module/PhotoKeywordReading.h"
 
 #include <QStringDecoder>
 #include <exiv2/exiv2.hpp>

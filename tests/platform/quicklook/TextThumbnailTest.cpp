@@ -1,5 +1,6 @@
+#include "platform/quicklook/TextThumbnail.h"
+
 #include "platform/quicklook/QuickLook.h"
-#include "platform/quicklook/ThumbnailSources.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempHome.h"
 

@@ -1,4 +1,4 @@
-// The functions inside the document module that fill its table.
+// Page count, first page size, keywords and text of a PDF, read with poppler.
 #pragma once
 
 #include "platform/documents/DocumentFunctions.h"
@@ -17,8 +17,5 @@ std::unique_ptr<Poppler::Document> loadPdf(QIODevice& file);
 
 std::optional<extractors::PdfFacts> readPdfFacts(QIODevice& file);
 QByteArray readPdfText(QIODevice& file, qsizetype maxBytes);
-RenderedPage renderFirstPdfPage(QIODevice& file, const PagePixelSize& pixelSize);
-QStringList photoKeywords(const QByteArray& contents);
-void initializePhotoMetadata();
 
 } // namespace documents::module
