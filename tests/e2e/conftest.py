@@ -50,9 +50,9 @@ def request_server():
 def launch_agent(vantree_bin):
     agents = []
 
-    def launch(home, server_url, extra_env=None, args=(), binary=None):
+    def launch(home, server_url, extra_env=None, args=(), binary=None, wrapper=()):
         agent = peers.Agent(binary or vantree_bin, home, server_url, extra_env=extra_env,
-                            args=args)
+                            args=args, wrapper=wrapper)
         agents.append(agent)
         return agent
 

@@ -604,7 +604,7 @@ class Agent:
     """A running agent: `vantree --headless --log-stderr --server-url URL` with HOME and
     the XDG folders in the test's home. Collects its standard error lines."""
 
-    def __init__(self, binary, home, server_url, extra_env=None, args=()):
+    def __init__(self, binary, home, server_url, extra_env=None, args=(), wrapper=()):
         env = {key: value for key, value in os.environ.items()
                if not key.startswith(("VANTREE_", "DBUS_", "XDG_"))
                and key not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -613,7 +613,9 @@ class Agent:
         env.update({"VANTREE_SECRET_STORE": "file", "QT_QPA_PLATFORM": "offscreen",
                     "VANTREE_INDEX_ROOTS": str(home.path)})
         env.update(extra_env or {})
-        command = [str(binary), "--headless", "--log-stderr", "--server-url", server_url]
+        # wrapper: a command that runs the agent, such as setpriv to run it as another user.
+        command = list(wrapper) + [str(binary), "--headless", "--log-stderr", "--server-url",
+                                   server_url]
         command += list(args)
         self._lock = threading.Condition()
         self._lines = []

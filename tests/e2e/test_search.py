@@ -4,9 +4,14 @@ points to."""
 
 import datetime
 import os
+import pwd
+import shutil
+import tempfile
+from pathlib import Path
 
 import pytest
 
+import peers
 import protection
 
 SESSION = "s1"
@@ -133,3 +138,50 @@ def test_a_query_the_service_rejects_answers_an_empty_page(searches, home):
     assert (result["items"], result["total_item_count"]) == ([], 0)
     assert (result["num_pages"], result["page_size"]) == (1, 0)
     assert "error" not in result
+
+
+def test_a_folder_that_cannot_be_read_is_an_empty_listing_that_says_so(vantree_bin,
+                                                                        request_server,
+                                                                        launch_agent):
+    """A folder without read permission lists no items and says it could not be read, so a
+    page can tell it from an empty one; a readable empty folder does not say so. Permissions
+    do not bind root, so under root the agent runs as nobody in a home nobody owns."""
+    wrapper = ()
+    base = Path(tempfile.mkdtemp(prefix="vantree-unreadable-"))
+    try:
+        home = peers.Home(base / "home")
+        locked = home.path / "Locked"
+        locked.mkdir()
+        write(locked / "secret.txt")
+        (home.path / "Empty").mkdir()
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            if not all(os.stat(folder).st_mode & 0o001
+                       for folder in Path(vantree_bin).resolve().parents):
+                pytest.skip("the agent's build folder cannot be reached by another user")
+            for folder, _, files in os.walk(base):
+                for path in [folder, *(os.path.join(folder, name) for name in files)]:
+                    os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            wrapper = ("setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
+                       "--clear-groups")
+        locked.chmod(0)
+
+        home.dropbox_root.add_session(SESSION)
+        agent = launch_agent(home, request_server.url, wrapper=wrapper)
+        first = request_server.wait_for_post(lambda p: "computer_id" in p.fields)
+        assert first is not None, agent.lines
+        proof = protection.proof(first.fields["computer_id"], "")
+
+        def listing(folder):
+            result = request_server.answer({"request_type": "search", "os_session": SESSION,
+                                            "pword_hash": proof, "search_dir": str(folder)})
+            assert result is not None, agent.lines[-20:]
+            return result
+
+        locked_listing = listing(locked)
+        assert (locked_listing["items"], locked_listing.get("unreadable")) == ([], True)
+        empty_listing = listing(home.path / "Empty")
+        assert (empty_listing["items"], "unreadable" in empty_listing) == ([], False)
+    finally:
+        (base / "home" / "Locked").chmod(0o700)
+        shutil.rmtree(base, ignore_errors=True)
